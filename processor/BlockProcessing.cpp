@@ -1,0 +1,170 @@
+#include "VeltraProcessor.h"
+
+#include "../dsp/Motion.h"
+
+#include <cmath>
+
+using namespace veltra;
+
+namespace
+{
+constexpr int maxPieceSize = 1024;
+
+// Above 0.9 the magnitude bends smoothly towards about 0.99816.
+inline float softClip (float x) noexcept
+{
+    const float a = std::abs (x);
+    if (a < 0.9f)
+        return x;
+    const float c = juce::jlimit (-4.5f, 4.5f, (a - 0.9f) / 0.0966f);
+    const float y = 0.9f + 0.0966f * c * (c * c + 27.0f) / (9.0f * c * c + 27.0f);
+    return x < 0.0f ? -y : y;
+}
+
+inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+void meterPeaks (std::atomic<float>* levels, const float* l, const float* r, int n)
+{
+    const float* ch[2] = { l, r != nullptr ? r : l };
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (ch[c], n);
+        const float peak = std::max (range.getEnd(), -range.getStart());
+        levels[c].exchange (std::max (levels[c].load() * 0.9f, peak));
+    }
+}
+} // namespace
+
+void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    midi.clear();
+
+    const int n = buffer.getNumSamples();
+    if (n <= 0)
+        return;
+
+    float* L = buffer.getWritePointer (0);
+    float* R = nullptr;
+    if (buffer.getNumChannels() >= 2)
+    {
+        R = buffer.getWritePointer (1);
+        if (getTotalNumInputChannels() < 2)
+            std::copy (L, L + n, R);
+    }
+
+    dsp::BlockContext ctx;
+    ctx.sampleRate = sampleRate;
+    if (auto* head = getPlayHead())
+    {
+        if (const auto pos = head->getPosition())
+        {
+            // A host that hands us a non-finite tempo or position is treated as giving none.
+            if (const auto bpm = pos->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+                ctx.bpm = juce::jlimit (30.0, 300.0, *bpm);
+            ctx.isPlaying = pos->getIsPlaying();
+            if (const auto ppq = pos->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+                ctx.ppqPosition = *ppq;
+        }
+    }
+
+    hostBpm.exchange (ctx.bpm);
+
+    if (! ctx.isPlaying)
+        ctx.ppqPosition = freeRunPpq;
+
+    if (resetRequested.exchange (false))
+    {
+        resetDsp();
+        buffer.clear();
+        fadeCounter = (int) (sampleRate * 0.05);
+        return;
+    }
+
+    const uint64_t w = chainOrder.load();
+    if (w != lastOrderWord)
+    {
+        if (lastOrderWord != 0)
+            fadeCounter = std::max (fadeCounter, 256);
+        lastOrderWord = w;
+    }
+
+    meterPeaks (inputLevels, L, R, n);
+
+    for (int i = 0; i < numModules; ++i)
+    {
+        auto& params = modules[(size_t) i]->params;
+        const auto& sources = moduleParams[(size_t) i];
+        for (int k = 0; k < sources.size(); ++k)
+            params[k] = sources.getUnchecked (k)->load();
+    }
+
+    const bool bypassOn = bypassParam->load() > 0.5f;
+    const float bypassStep = 1.0f / ((float) sampleRate * 0.03f);
+
+    float dryR[maxPieceSize];
+    float* dryL = dryBuffer.getWritePointer (0);
+    float* monoRight = dryBuffer.getWritePointer (1);
+
+    for (int start = 0; start < n; start += maxBlockSize)
+    {
+        const int len = std::min (n - start, maxBlockSize);
+        float* pL = L + start;
+        float* pR = R != nullptr ? R + start : monoRight;
+        if (R == nullptr)
+            std::copy (pL, pL + len, monoRight);
+
+        std::copy (pL, pL + len, dryL);
+        std::copy (pR, pR + len, dryR);
+        ctx.numSamples = len;
+
+        if (! (bypassOn && bypassRamp >= 1.0f))
+            processChain (pL, pR, len, ctx);
+
+        bool nonFinite = false;
+        for (int j = 0; j < len; ++j)
+        {
+            bypassRamp = bypassOn ? std::min (bypassRamp + bypassStep, 1.0f)
+                                  : std::max (bypassRamp - bypassStep, 0.0f);
+
+            float l = pL[j], r = pR[j];
+            if (! std::isfinite (l) || ! std::isfinite (r))
+            {
+                l = r = 0.0f;
+                nonFinite = true;
+            }
+
+            // A non-finite dry sample counts as silence, so the crossfade can never pass it on.
+            float outL = bypassRamp * finiteOrZero (dryL[j]) + (1.0f - bypassRamp) * l;
+            float outR = bypassRamp * finiteOrZero (dryR[j]) + (1.0f - bypassRamp) * r;
+
+            if (fadeCounter > 0)
+            {
+                const float c = (float) fadeCounter;
+                const float g = 1.0f - c / std::max (c + 1.0f, 256.0f);
+                outL *= g;
+                outR *= g;
+                --fadeCounter;
+            }
+
+            pL[j] = softClip (outL);
+            pR[j] = softClip (outR);
+        }
+
+        if (nonFinite)
+            resetDsp();
+
+        ctx.ppqPosition += (double) len / sampleRate * ctx.bpm / 60.0;
+
+        if (R == nullptr)
+            for (int j = 0; j < len; ++j)
+                pL[j] = (pL[j] + pR[j]) * 0.5f;
+    }
+
+    if (! ctx.isPlaying)
+        freeRunPpq = ctx.ppqPosition;
+
+    meterPeaks (outputLevels, L, R, n);
+
+    motionStep.exchange (static_cast<dsp::Motion&> (*modules[Motion]).currentStep);
+}

@@ -1,0 +1,254 @@
+#include "VeltraProcessor.h"
+
+#include <cmath>
+
+using namespace veltra;
+
+namespace
+{
+// Shelf slope S = 1 gives sqrt(2) * 0.5 * 2 sqrt(A) for beta / sin(w0).
+void setLowShelf (VeltraProcessor::Biquad& f, float A, float w0)
+{
+    const float c = std::cos (w0);
+    const float beta = std::sin (w0) * 0.5f * std::sqrt (2.0f) * 2.0f * std::sqrt (A);
+    const float a0 = (A + 1.0f) + (A - 1.0f) * c + beta;
+    f.b0 = A * ((A + 1.0f) - (A - 1.0f) * c + beta) / a0;
+    f.b1 = 2.0f * A * ((A - 1.0f) - (A + 1.0f) * c) / a0;
+    f.b2 = A * ((A + 1.0f) - (A - 1.0f) * c - beta) / a0;
+    f.a1 = -2.0f * ((A - 1.0f) + (A + 1.0f) * c) / a0;
+    f.a2 = ((A + 1.0f) + (A - 1.0f) * c - beta) / a0;
+}
+
+void setHighShelf (VeltraProcessor::Biquad& f, float A, float w0)
+{
+    const float c = std::cos (w0);
+    const float beta = std::sin (w0) * 0.5f * std::sqrt (2.0f) * 2.0f * std::sqrt (A);
+    const float a0 = (A + 1.0f) - (A - 1.0f) * c + beta;
+    f.b0 = A * ((A + 1.0f) + (A - 1.0f) * c + beta) / a0;
+    f.b1 = -2.0f * A * ((A - 1.0f) + (A + 1.0f) * c) / a0;
+    f.b2 = A * ((A + 1.0f) + (A - 1.0f) * c - beta) / a0;
+    f.a1 = 2.0f * ((A - 1.0f) - (A + 1.0f) * c) / a0;
+    f.a2 = ((A + 1.0f) - (A - 1.0f) * c - beta) / a0;
+}
+
+// Master space settings, in the order of the reverb's parameters; the mix is set per run.
+constexpr float spaceSettings[12] = { 0.0f, 0.35f, 0.9f, 8.0f, 0.75f, 7000.0f, 150.0f, 1.3f, 0.0f, 1.0f, 0.0f, 0.0f };
+constexpr int spaceMixIndex = 8;
+
+inline float rampTowards (float ramp, float target, float step) noexcept
+{
+    return target > ramp ? std::min (ramp + step, target) : std::max (ramp - step, target);
+}
+} // namespace
+
+bool VeltraProcessor::isModuleActive (int moduleIndex) const
+{
+    const int solo = soloIndex.load();
+    return moduleOn[(size_t) moduleIndex]->load() > 0.5f && (solo < 0 || solo == moduleIndex);
+}
+
+void VeltraProcessor::resetDsp()
+{
+    for (auto& m : modules)
+        m->reset();
+    masterReverb.reset();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        tiltLow[c].z1 = tiltLow[c].z2 = 0.0f;
+        tiltHigh[c].z1 = tiltHigh[c].z2 = 0.0f;
+        masterLowCut[c].resetState();
+        masterHighCut[c].resetState();
+    }
+
+    for (int i = 0; i < numModules; ++i)
+        enableRamps[i] = (moduleOn[(size_t) i] != nullptr && moduleOn[(size_t) i]->load() > 0.5f) ? 1.0f : 0.0f;
+}
+
+void VeltraProcessor::processChain (float* left, float* right, int n, const dsp::BlockContext& ctx)
+{
+    const uint64_t w = chainOrder.load();
+    int order[numModules];
+    for (int p = 0; p < numModules; ++p)
+        order[p] = (int) ((w >> (4 * p)) & 15);
+
+    const float step = 1.0f / ((float) sampleRate * 0.02f);
+
+    auto skipIfSilent = [this] (int i, float target)
+    {
+        if (enableRamps[i] <= 0.0f && target <= 0.0f)
+        {
+            modules[(size_t) i]->level *= 0.8f;
+            moduleLevels[i].exchange (modules[(size_t) i]->level);
+            return true;
+        }
+        return false;
+    };
+
+    if (routeParam->load() <= 0.5f)
+    {
+        float* dryL = workBuffer.getWritePointer (0);
+        float* dryR = workBuffer.getWritePointer (1);
+
+        for (int p = 0; p < numModules; ++p)
+        {
+            const int i = order[p];
+            auto& module = *modules[(size_t) i];
+            const float target = isModuleActive (i) ? 1.0f : 0.0f;
+            if (skipIfSilent (i, target))
+                continue;
+
+            const bool crossfade = enableRamps[i] != target || enableRamps[i] < 1.0f;
+            if (crossfade)
+            {
+                std::copy (left, left + n, dryL);
+                std::copy (right, right + n, dryR);
+            }
+
+            module.process (left, right, ctx);
+
+            if (crossfade)
+            {
+                float ramp = enableRamps[i];
+                for (int j = 0; j < n; ++j)
+                {
+                    ramp = rampTowards (ramp, target, step);
+                    left[j] = (left[j] - dryL[j]) * ramp + dryL[j];
+                    right[j] = (right[j] - dryR[j]) * ramp + dryR[j];
+                }
+                enableRamps[i] = ramp;
+                if (ramp <= 0.0f)
+                    module.reset();
+            }
+
+            moduleLevels[i].exchange (module.level);
+        }
+    }
+    else
+    {
+        float* inL = parallelInput.getWritePointer (0);
+        float* inR = parallelInput.getWritePointer (1);
+        float* sumL = parallelSum.getWritePointer (0);
+        float* sumR = parallelSum.getWritePointer (1);
+        float* wetL = workBuffer.getWritePointer (0);
+        float* wetR = workBuffer.getWritePointer (1);
+
+        std::copy (left, left + n, inL);
+        std::copy (right, right + n, inR);
+        std::copy (left, left + n, sumL);
+        std::copy (right, right + n, sumR);
+
+        for (int p = 0; p < numModules; ++p)
+        {
+            const int i = order[p];
+            auto& module = *modules[(size_t) i];
+            const float target = isModuleActive (i) ? 1.0f : 0.0f;
+            if (skipIfSilent (i, target))
+                continue;
+
+            std::copy (inL, inL + n, wetL);
+            std::copy (inR, inR + n, wetR);
+            module.process (wetL, wetR, ctx);
+
+            float ramp = enableRamps[i];
+            for (int j = 0; j < n; ++j)
+            {
+                ramp = rampTowards (ramp, target, step);
+                sumL[j] += (wetL[j] - inL[j]) * ramp;
+                sumR[j] += (wetR[j] - inR[j]) * ramp;
+            }
+            enableRamps[i] = ramp;
+            if (ramp <= 0.0f)
+                module.reset();
+
+            moduleLevels[i].exchange (module.level);
+        }
+
+        std::copy (sumL, sumL + n, left);
+        std::copy (sumR, sumR + n, right);
+    }
+
+    processMaster (left, right, n);
+}
+
+void VeltraProcessor::processMaster (float* left, float* right, int n)
+{
+    float* ch[2] = { left, right };
+    const float fs = (float) sampleRate;
+
+    const float color = colorParam->load();
+    if (std::abs (color) > 0.001f)
+    {
+        const float lowA = std::pow (10.0f, -color * 3.0f / 40.0f);
+        const float highA = std::pow (10.0f, color * 3.0f / 40.0f);
+        for (int c = 0; c < 2; ++c)
+        {
+            setLowShelf (tiltLow[c], lowA, 1570.7964f / fs);
+            setHighShelf (tiltHigh[c], highA, 21991.148f / fs);
+            for (int j = 0; j < n; ++j)
+                ch[c][j] = tiltHigh[c].process (tiltLow[c].process (ch[c][j]));
+        }
+    }
+
+    const float space = spaceParam->load();
+    if (space > 0.001f || spaceActive > 0.0f)
+    {
+        std::copy (std::begin (spaceSettings), std::end (spaceSettings), masterReverb.params);
+        masterReverb.params[spaceMixIndex] = space * 0.55f;
+
+        dsp::BlockContext spaceCtx;
+        spaceCtx.sampleRate = sampleRate;
+        spaceCtx.numSamples = n;
+        masterReverb.process (left, right, spaceCtx);
+
+        spaceActive = space > 0.001f ? 1.0f : 0.0f;
+        if (spaceActive == 0.0f)
+            masterReverb.reset();
+    }
+
+    const float width = widthParam->load();
+    if (std::abs (width - 1.0f) > 0.001f)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const float mid = (left[j] + right[j]) * 0.5f;
+            const float side = (left[j] - right[j]) * 0.5f * width;
+            left[j] = mid + side;
+            right[j] = mid - side;
+        }
+    }
+
+    const float low = lowParam->load();
+    if (low > 0.001f)
+    {
+        const float cutoff = 20.0f * std::pow (30.0f, low);
+        for (int c = 0; c < 2; ++c)
+        {
+            masterLowCut[c].setCoefficients (cutoff, 0.707f, sampleRate);
+            for (int j = 0; j < n; ++j)
+                ch[c][j] = masterLowCut[c].process (ch[c][j]).high;
+        }
+    }
+
+    const float high = highParam->load();
+    if (high > 0.001f)
+    {
+        const float cutoff = 20000.0f * std::pow (0.1f, high);
+        for (int c = 0; c < 2; ++c)
+        {
+            masterHighCut[c].setCoefficients (cutoff, 0.707f, sampleRate);
+            for (int j = 0; j < n; ++j)
+                ch[c][j] = masterHighCut[c].process (ch[c][j]).low;
+        }
+    }
+
+    const float target = std::pow (10.0f, volParam->load() * 0.05f);
+    float gain = volumeGain;
+    for (int j = 0; j < n; ++j)
+    {
+        gain += (target - gain) * 0.002f;
+        left[j] *= gain;
+        right[j] *= gain;
+    }
+    volumeGain = gain;
+}

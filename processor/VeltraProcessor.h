@@ -1,0 +1,130 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "../dsp/Module.h"
+#include "../dsp/Reverb.h"
+#include "../dsp/DspRoutines.h"
+#include "ParamTable.h"
+#include "PresetManager.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class VeltraProcessor : public juce::AudioProcessor
+{
+public:
+    // Module index at each chain position, position 0 first; always a permutation of 0..9.
+    using ChainOrder = std::array<int, veltra::numModules>;
+
+    // Transposed direct form II biquad, coefficients divided by a0.
+    struct Biquad
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float z1 = 0.0f, z2 = 0.0f;
+
+        float process (float x) noexcept
+        {
+            const float y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    VeltraProcessor();
+    ~VeltraProcessor() override;
+
+    // juce::AudioProcessor
+    const juce::String getName() const override { return "VELTRA NIMBO"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override { return 10.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Parameters
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static std::vector<veltra::FactoryPreset> createFactoryPresets();
+    float getParam (const juce::String& id) const;
+    void setParam (const juce::String& id, float value);
+
+    // Chain order
+    ChainOrder getChainOrder() const;
+    void setChainOrder (const ChainOrder& order);
+    juce::String getChainOrderString() const;
+    void setChainOrderFromString (const juce::String& text);
+    int getChainPosition (int moduleIndex) const;
+
+    // Chain and master section
+    void processChain (float* left, float* right, int numSamples, const veltra::dsp::BlockContext& ctx);
+    void resetDsp();
+    bool isModuleActive (int moduleIndex) const;
+
+    // A/B compare
+    void switchAbSlot (int slot);
+
+    std::atomic<int> soloIndex { -1 };
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState apvts;
+    veltra::PresetManager presets;
+
+    std::array<std::unique_ptr<veltra::dsp::Module>, veltra::numModules> modules;
+    std::array<juce::Array<std::atomic<float>*>, veltra::numModules> moduleParams;
+    std::array<std::atomic<float>*, veltra::numModules> moduleOn {};
+    float enableRamps[veltra::numModules] = {};
+    std::atomic<float> moduleLevels[veltra::numModules] = {};
+    std::atomic<uint64_t> chainOrder { 0 };
+    uint64_t lastOrderWord = 0;
+    int fadeCounter = 0;
+
+    veltra::dsp::Reverb masterReverb;
+    Biquad tiltLow[2], tiltHigh[2];
+    veltra::dsp::Svf masterLowCut[2], masterHighCut[2];
+    float volumeGain = 1.0f;
+    float bypassRamp = 0.0f;
+    float spaceActive = 0.0f;
+
+    std::atomic<float>* routeParam = nullptr;
+    std::atomic<float>* colorParam = nullptr;
+    std::atomic<float>* spaceParam = nullptr;
+    std::atomic<float>* widthParam = nullptr;
+    std::atomic<float>* lowParam = nullptr;
+    std::atomic<float>* highParam = nullptr;
+    std::atomic<float>* volParam = nullptr;
+    std::atomic<float>* bypassParam = nullptr;
+
+    juce::AudioBuffer<float> workBuffer, dryBuffer, parallelInput, parallelSum;
+    int maxBlockSize = 512;
+    double sampleRate = 48000.0;
+
+    std::atomic<bool> resetRequested { false };
+    std::atomic<float> inputLevels[2] = {};
+    std::atomic<float> outputLevels[2] = {};
+    std::atomic<double> hostBpm { 120.0 };
+    std::atomic<int> motionStep { 0 };
+    double freeRunPpq = 0.0;
+
+    int abSlot = 0;
+    juce::ValueTree abStates[2];
+    juce::String abOrders[2];
+
+private:
+    void prepareModules (double rate, int blockSize);
+    void processMaster (float* left, float* right, int numSamples);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraProcessor)
+};
