@@ -2,39 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts heap allocations made on the thread that arms the counter.
-namespace
-{
-thread_local bool countingArmed = false;
-std::atomic<int> allocationCount { 0 };
-
-void* countedAlloc (std::size_t size)
-{
-    if (countingArmed)
-        ++allocationCount;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return countedAlloc (size); }
-void* operator new[] (std::size_t size) { return countedAlloc (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (countingArmed)
-        ++allocationCount;
-    return std::malloc (size == 0 ? 1 : size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept { return operator new (size, t); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#include "AllocationCounter.h"
 
 using namespace veltra;
 using namespace veltra::test;
@@ -70,11 +38,9 @@ TEST (Realtime, ProcessBlockAllocatesNothingWithEverythingOn)
             if (block == 14)
                 b.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
 
-            allocationCount = 0;
-            countingArmed = true;
+            CountAllocations allocations;
             p.processBlock (b, midi);
-            countingArmed = false;
-            EXPECT_EQ (allocationCount.load(), 0) << c.rate << " block " << block;
+            EXPECT_EQ (allocations.count(), 0) << c.rate << " block " << block;
         }
         EXPECT_TRUE (allFinite (b));
     }
