@@ -4,10 +4,34 @@
 
 namespace veltra::dsp
 {
-// Pass-through until the effect itself is built.
+// Transient shaper: four envelope followers on a mono detector set one smoothed gain for both channels.
 struct Focus : Module
 {
-    void prepare (double sampleRate, int maxBlockSize) override;
+    // Peak-style follower with separate rise and fall coefficients.
+    struct Follower
+    {
+        float value = 0.0f;
+        float attackCoeff = 0.0f;
+        float releaseCoeff = 0.0f;
+
+        float process (float x) noexcept
+        {
+            const float a = x > value ? attackCoeff : releaseCoeff;
+            value = (1.0f - a) * x + a * value;
+            return value;
+        }
+    };
+
+    Follower attackFast;    // fast attack, medium release
+    Follower attackSlow;    // slower attack, same release
+    Follower sustainShort;  // very fast attack, short release
+    Follower sustainLong;   // very fast attack, long release
+    Svf bandFilter;
+    float gain = 1.0f;      // smoothed transient gain
+    double sampleRate = 48000.0;
+
+    ~Focus() override = default;
+    void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;
     void process (float* left, float* right, const BlockContext& ctx) override;
 };

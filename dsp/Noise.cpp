@@ -1,13 +1,174 @@
 #include "Noise.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace veltra::dsp
 {
-void Noise::prepare (double, int) { reset(); }
+namespace
+{
+// Parameter slots of "noi_*" in table order.
+enum NoiseParam { type = 0, vinyl, hiss, wow, flutter, bits, rate, tone, mix, follow, stereo };
+enum NoiseType { vinylType = 0, tapeType = 1, radioType = 2 };
 
-void Noise::reset() {}
+float unitDraw (XorShift32& g) noexcept { return (g.nextBipolar() + 1.0f) * 0.5f; }
+
+void setPair (OnePole (&pair)[2], float cornerHz, float fs) noexcept
+{
+    const float c = OnePole::coefficientFor (std::min (cornerHz, 0.49f * fs), fs);
+    pair[0].coefficient = pair[1].coefficient = c;
+}
+} // namespace
+
+void Noise::prepare (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    const float fs = (float) sampleRate;
+    for (auto& line : wowLines)
+        line.allocate ((int) (0.02 * sampleRate));
+    attackCoeff = std::exp (-1.0f / (0.005f * fs));
+    releaseCoeff = std::exp (-1.0f / (0.25f * fs));
+    reset();
+}
+
+void Noise::reset()
+{
+    for (auto& line : wowLines)
+        line.clear();
+    for (auto* pair : { toneFilters, hissLowCut, hissHighCut, radioLowCut, radioHighCut, clickFilters })
+        pair[0].reset(), pair[1].reset();
+    envelope = 0.0f;
+    clickLevels[0] = clickLevels[1] = 0.0f;
+    // A held sample is signal state too: a non-finite one left here would outlive the reset.
+    heldSamples[0] = heldSamples[1] = 0.0f;
+}
 
 void Noise::process (float* left, float* right, const BlockContext& ctx)
 {
-    updateLevel (left, right, ctx.numSamples);
+    const int numSamples = ctx.numSamples;
+    const float fs = (float) sampleRate;
+
+    const int noiseType = roundChoice (params[type]);
+    const float vinylAmount = params[vinyl];
+    const float hissAmount = params[hiss];
+    const float wowAmount = params[wow];
+    const float flutterAmount = params[flutter];
+    const float bitDepth = params[bits];
+    const float rateAmount = params[rate];
+    const float wet = params[mix];
+    const float dry = 1.0f - wet;
+    const bool followOn = isOn (params[follow]);
+    const bool stereoOn = isOn (params[stereo]);
+
+    const bool isVinyl = noiseType == vinylType;
+    const bool isTape = noiseType == tapeType;
+    const bool isRadio = noiseType == radioType;
+
+    setPair (toneFilters, std::max (params[tone], 5.0f), fs);
+    setPair (hissLowCut, isTape ? 2500.0f : 600.0f, fs);
+    setPair (hissHighCut, isTape ? 14000.0f : 7000.0f, fs);
+    setPair (radioLowCut, 380.0f, fs);
+    setPair (radioHighCut, 3200.0f, fs);
+    setPair (clickFilters, 1200.0f, fs);
+
+    const float quantSteps = bitDepth < 15.9f ? std::pow (2.0f, bitDepth - 1.0f) : 0.0f;
+    const int holdLength = rateAmount > 0.01f ? 1 + (int) (23.0f * rateAmount * rateAmount) : 1;
+    const float clickProbability = vinylAmount * vinylAmount * 55.0f / fs;
+    const bool modulated = wowAmount > 0.001f || flutterAmount > 0.001f;
+    const float hissGain = hissAmount * hissAmount * (isRadio ? 0.09f : 0.05f);
+    const float msToSamples = 0.001f * fs;
+
+    float* const channels[2] = { left, right };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        wowPhase += 0.55 / sampleRate;
+        if (wowPhase > 1.0)
+            wowPhase -= 1.0;
+        flutterPhase += (2.0 * flutterJitter + 7.5) / sampleRate;
+        if (flutterPhase > 1.0)
+        {
+            flutterPhase -= 1.0;
+            flutterJitter = randomState.nextBipolar();
+        }
+
+        const float delay = (flutterAmount * 0.22f * (std::sin (6.2831855f * (float) flutterPhase) + 1.0f)
+                             + wowAmount * 1.8f * (std::sin (6.2831855f * (float) wowPhase) + 1.0f))
+                                * msToSamples
+                            + 1.5f;
+
+        float follower = 1.0f;
+        if (followOn)
+        {
+            const float x = std::abs ((left[i] + right[i]) * 0.5f);
+            const float a = x > envelope ? attackCoeff : releaseCoeff;
+            envelope = (1.0f - a) * x + a * envelope;
+            follower = std::clamp (6.0f * envelope, 0.0f, 1.0f);
+        }
+
+        const float shared = randomState.nextBipolar();
+        rumble = rumble * 0.97f + shared * 0.03f;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float v = channels[ch][i];
+
+            wowLines[ch].write (v);
+            float b = modulated ? wowLines[ch].readCubic (delay) : v;
+
+            if (isRadio)
+            {
+                const float lowCut = b - radioLowCut[ch].process (b);
+                b = radioHighCut[ch].process (lowCut) * 1.4f;
+            }
+
+            if (holdLength > 1)
+            {
+                // Ends the hold once the counter reaches or passes its length, so a shorter
+                // length set mid-hold cannot leave the counter running past it.
+                if (ch == 0 && ++holdCounter >= holdLength)
+                    holdCounter = 0;
+                if (holdCounter == 0)
+                    heldSamples[ch] = b;
+                b = heldSamples[ch];
+            }
+
+            if (quantSteps > 0.0f)
+                b = std::round (b * quantSteps) / quantSteps;
+
+            float n = stereoOn ? randomState.nextBipolar() : shared;
+            if (isVinyl)
+                n = 2.0f * rumble + 0.6f * n;
+
+            const float hissBand = n - hissLowCut[ch].process (n);
+            const float hissOut = hissGain * hissHighCut[ch].process (hissBand);
+
+            if (vinylAmount > 0.0f && (stereoOn || ch == 0))
+            {
+                const float u1 = unitDraw (randomState);
+                if (clickProbability > u1)
+                {
+                    const float u2 = unitDraw (randomState);
+                    const float factor = u2 < 0.08f ? 2.5f : 1.0f;
+                    const float u3 = unitDraw (randomState);
+                    clickLevels[ch] = (u3 * 0.5f + 0.15f) * factor;
+                }
+            }
+            if (! stereoOn && ch == 1)
+                clickLevels[1] = clickLevels[0];
+
+            const float sign = randomState.nextBipolar() > 0.0f ? 1.0f : -1.0f;
+            float c = sign * clickLevels[ch];
+            c = (c - clickFilters[ch].process (c)) * vinylAmount * 0.35f;
+            clickLevels[ch] *= 0.55f;
+
+            const float r = isVinyl ? vinylAmount * rumble * 0.02f : 0.0f;
+
+            const float y = toneFilters[ch].process ((c + hissOut + r) * follower + b);
+            channels[ch][i] = v * dry + y * wet;
+        }
+    }
+
+    updateLevel (left, right, numSamples);
 }
 } // namespace veltra::dsp

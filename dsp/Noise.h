@@ -4,10 +4,31 @@
 
 namespace veltra::dsp
 {
-// Pass-through until the effect itself is built.
+// Lo-fi texture: wow and flutter, radio band, sample-and-hold, bit reduction, hiss, clicks and rumble.
 struct Noise : Module
 {
-    void prepare (double sampleRate, int maxBlockSize) override;
+    DelayLine wowLines[2];
+    OnePole toneFilters[2];
+    OnePole hissLowCut[2];
+    OnePole hissHighCut[2];
+    OnePole radioLowCut[2];
+    OnePole radioHighCut[2];
+    OnePole clickFilters[2];
+    XorShift32 randomState;      // seeded once, runs on across resets
+    float envelope = 0.0f;       // voice follower for "follow"
+    float attackCoeff = 0.0f;
+    float releaseCoeff = 0.0f;
+    double sampleRate = 48000.0;
+    double wowPhase = 0.0;       // in cycles
+    double flutterPhase = 0.0;
+    float heldSamples[2] = {};
+    float clickLevels[2] = {};
+    int holdCounter = 0;
+    float flutterJitter = 0.0f;  // -1..1, new every flutter cycle
+    float rumble = 0.0f;
+
+    ~Noise() override = default;
+    void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;
     void process (float* left, float* right, const BlockContext& ctx) override;
 };
