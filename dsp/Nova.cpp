@@ -1,13 +1,201 @@
 #include "Nova.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace veltra::dsp
 {
-void Nova::prepare (double, int) { reset(); }
+namespace
+{
+constexpr float intervalSemitones[5] = { 5.0f, 7.0f, 12.0f, 24.0f, -12.0f };
 
-void Nova::reset() {}
+// Diffuser times in seconds: [channel][stage].
+constexpr float diffuserSeconds[2][2] = { { 0.0151f, 0.0059f }, { 0.0173f, 0.0067f } };
+constexpr float loopSeconds[2] = { 0.113f, 0.131f };
+
+// Right-channel grain lengths differ so that a mono voice gives a stereo tail.
+constexpr float inputGrainScale[2] = { 1.0f, 1.07f };
+constexpr float loopGrainScale[2] = { 1.0f, 0.93f };
+
+constexpr float pi = 3.1415927f;
+
+float loopCoefficient (float value, float fs) noexcept
+{
+    const float fc = value < 5.0f ? 5.0f : std::min (value, 0.49f * fs);
+    return OnePole::coefficientFor (fc, fs);
+}
+
+float softClip (float y) noexcept
+{
+    const float v = std::clamp (y, -4.5f, 4.5f);
+    return v * (v * v + 27.0f) / (9.0f * v * v + 27.0f);
+}
+} // namespace
+
+void Nova::prepare (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+
+    const int shifterCapacity = (int) (0.5 * sampleRate);
+    for (auto* shifters : { &loopShifters, &inputShifters })
+        for (auto& s : *shifters)
+            s.line.allocate (shifterCapacity);
+
+    for (auto& line : loopDelays)
+        line.allocate ((int) (0.4 * sampleRate));
+
+    for (auto& row : diffusers)
+        for (auto& ap : row)
+            ap.line.allocate ((int) (0.06 * sampleRate));
+
+    reset();
+}
+
+void Nova::reset()
+{
+    for (auto* shifters : { &loopShifters, &inputShifters })
+        for (auto& s : *shifters)
+        {
+            s.line.clear();
+            s.phase = 0.0f;
+            s.offset = 0.0f;
+        }
+
+    for (auto& line : loopDelays)
+        line.clear();
+
+    for (auto& row : diffusers)
+        for (auto& ap : row)
+            ap.line.clear();
+
+    for (auto& f : toneFilters)
+        f.reset();
+    for (auto& f : lowCutFilters)
+        f.reset();
+
+    loopOut[0] = loopOut[1] = 0.0f;
+}
+
+float Nova::grainStep (GrainShifter& sh, float input, float length, float ratio, float randomAmount) noexcept
+{
+    sh.line.write (input);
+
+    const auto drawOffset = [&]
+    {
+        const float u = (randomState.nextBipolar() + 1.0f) * 0.5f;
+        sh.offset = u * randomAmount * length * 0.35f;
+    };
+
+    sh.phase += 1.0f - ratio;
+    if (sh.phase < 0.0f)
+    {
+        sh.phase += length;
+        drawOffset();
+    }
+    if (sh.phase >= length)
+    {
+        sh.phase -= length;
+        drawOffset();
+    }
+
+    const float p = sh.phase / length;
+    float q = p + 0.5f;
+    q -= std::floor (q);
+
+    return sh.line.readCubic (q * length + 3.0f + sh.offset) * std::sin (pi * q)
+         + sh.line.readCubic (p * length + 3.0f + sh.offset) * std::sin (pi * p);
+}
 
 void Nova::process (float* left, float* right, const BlockContext& ctx)
 {
+    const float fs = (float) sampleRate;
+
+    const int interval = std::clamp (roundChoice (params[0]), 0, 4);
+    const float mix = params[1];
+    const float fb = params[2];
+    const float grain = params[3];
+    const float randomAmount = params[4];
+    const float diff = params[5];
+    const float tone = params[6];
+    const float low = params[7];
+    const float width = params[8];
+    const bool tailOnly = isOn (params[9]);
+    const bool frozen = isOn (params[10]);
+
+    const float ratio = std::pow (2.0f, intervalSemitones[interval] / 12.0f);
+
+    const float toneCoeff = loopCoefficient (tone, fs);
+    const float lowCoeff = loopCoefficient (low, fs);
+    for (int c = 0; c < 2; ++c)
+    {
+        toneFilters[(size_t) c].coefficient = toneCoeff;
+        lowCutFilters[(size_t) c].coefficient = lowCoeff;
+    }
+
+    const float diffuserGain = 0.35f * diff + 0.35f;
+    for (auto& row : diffusers)
+        for (auto& ap : row)
+            ap.gain = diffuserGain;
+
+    const float loopScale = 0.6f * diff + 0.7f;
+    float loopTime[2], diffuserDelay[2][2];
+    for (int c = 0; c < 2; ++c)
+    {
+        loopTime[c] = loopSeconds[c] * fs * loopScale;
+        for (int stage = 0; stage < 2; ++stage)
+            diffuserDelay[c][stage] = std::max (1.0f, fs * diffuserSeconds[c][stage]);
+    }
+
+    // The phase is divided by the length, and one wrap per sample must cover a step of up to 3 samples.
+    const float grainLength = std::max (grain * 0.001f * fs, 4.0f);
+    const float wetGain = std::min (2.0f * mix, 1.0f);
+    const float dryGain = std::min (2.0f * (1.0f - mix), 1.0f);
+    const float widthGain = width * 1.4f + 0.3f;
+
+    for (int n = 0; n < ctx.numSamples; ++n)
+    {
+        const float dry[2] = { left[n], right[n] };
+        float wet[2];
+
+        for (int c = 0; c < 2; ++c)
+        {
+            float x = frozen ? 0.0f : dry[c];
+            if (! tailOnly)
+                x = grainStep (inputShifters[(size_t) c], x, grainLength * inputGrainScale[c], ratio, randomAmount);
+
+            // Runs while frozen too, so its line stays current for the thaw.
+            const float t = grainStep (loopShifters[(size_t) c], loopOut[c], grainLength * loopGrainScale[c],
+                                       ratio, randomAmount);
+
+            float y;
+            if (frozen)
+            {
+                y = loopOut[c] * 0.999f;
+            }
+            else
+            {
+                y = t * fb + x * 0.7f;
+                auto& lowCut = lowCutFilters[(size_t) c];
+                const float h = y - lowCut.process (y);
+                y = toneFilters[(size_t) c].process (h);
+            }
+
+            y = diffusers[(size_t) c][0].process (y, diffuserDelay[c][0]);
+            y = diffusers[(size_t) c][1].process (y, diffuserDelay[c][1]);
+            y = softClip (y);
+
+            auto& loop = loopDelays[(size_t) c];
+            loop.write (y);
+            loopOut[c] = loop.readCubic (loopTime[c]);
+            wet[c] = loopOut[c];
+        }
+
+        const float mid = (wet[0] + wet[1]) * 0.5f;
+        const float side = (wet[0] - wet[1]) * 0.5f * widthGain;
+        left[n] = (mid + side) * wetGain + dry[0] * dryGain;
+        right[n] = (mid - side) * wetGain + dry[1] * dryGain;
+    }
+
     updateLevel (left, right, ctx.numSamples);
 }
 } // namespace veltra::dsp

@@ -2,14 +2,36 @@
 
 #include "DspRoutines.h"
 
+#include <array>
+
 namespace veltra::dsp
 {
-// Pass-through until the effect itself is built.
+// Stereo reverb: pre-delay, optional low cut, two all-pass diffusion chains and an
+// eight-line feedback delay network mixed by a Walsh-Hadamard transform.
+//
+// params: 0 type, 1 size, 2 decay (s), 3 pre-delay (ms), 4 diffusion, 5 damping (Hz),
+// 6 low cut (Hz), 7 width, 8 mix, 9 modulation, 10 freeze, 11 ducking.
 struct Reverb : Module
 {
+    static constexpr int numLines = 8;
+    static constexpr int numDiffusers = 4;
+
     void prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
     void process (float* left, float* right, const BlockContext& ctx) override;
+
+    std::array<DelayLine, numLines> lines;
+    std::array<OnePole, numLines> dampingFilters;
+    std::array<AllPass, numDiffusers> diffusersLeft;
+    std::array<AllPass, numDiffusers> diffusersRight;
+    std::array<DelayLine, 2> preDelay;
+    std::array<OnePole, 2> lowCutFilters;
+    float duckEnvelope = 0.0f;
+    float duckAttack = 0.0f;
+    float duckRelease = 0.0f;
+    std::array<double, numLines> modPhases {};
+    double sampleRate = 48000.0;
+    float duckGain = 1.0f;
 
     // Dry passes at unity and the mix scales only the wet signal (the master space).
     bool sendMode = false;

@@ -1,13 +1,138 @@
 #include "Saturate.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace veltra::dsp
 {
-void Saturate::prepare (double, int) { reset(); }
+namespace
+{
+// Corners below 5 Hz are raised to 5, those above 0.49 fs held there.
+float cornerCoefficient (float hz, float fs) noexcept
+{
+    const float f = hz < 5.0f ? 5.0f : std::min (hz, 0.49f * fs);
+    return OnePole::coefficientFor (f, fs);
+}
+} // namespace
 
-void Saturate::reset() {}
+void Saturate::prepare (double newSampleRate, int maxBlockSize)
+{
+    sampleRate = newSampleRate;
+    const int blockSize = std::max (maxBlockSize, 1);
+    oversampler.initProcessing ((size_t) blockSize);
+    wetBuffer.setSize (2, blockSize);
+    reset();
+}
+
+void Saturate::reset()
+{
+    oversampler.reset();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        lowCutFilters[ch].reset();
+        toneFilters[ch].reset();
+        highCutFilters[ch].reset();
+    }
+}
 
 void Saturate::process (float* left, float* right, const BlockContext& ctx)
 {
+    const float fs = (float) sampleRate;
+
+    Settings s;
+    s.type = roundChoice (params[0]);
+    s.drive = std::pow (10.0f, params[1] * 26.0f * 0.05f);
+    s.autoGain = isOn (params[9]) ? std::pow (s.drive, -0.62f) * (s.type == 1 ? 0.8f : 1.0f) : 1.0f;
+    s.outGain = std::pow (10.0f, params[4] * 0.05f);
+
+    const float lowCut = cornerCoefficient (params[6], fs);
+    const float highCut = cornerCoefficient (params[7], fs);
+    const float tone = cornerCoefficient (std::min (0.49f * fs, 900.0f), fs);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        lowCutFilters[ch].coefficient = lowCut;
+        highCutFilters[ch].coefficient = highCut;
+        toneFilters[ch].coefficient = tone;
+    }
+
+    s.highGain = 1.0f + 0.7f * params[3];
+    s.lowGain = 1.0f - 0.45f * params[3];
+    s.mix = params[5];
+    s.lowCutOn = params[6] > 21.0f;
+    s.highCutOn = params[7] < 19900.0f;
+    s.hq = isOn (params[8]);
+
+    // The processor never hands more than the prepared size; larger calls are split so the
+    // wet copy and the oversampler are never overrun.
+    const int capacity = wetBuffer.getNumSamples();
+    if (capacity > 0)
+        for (int done = 0; done < ctx.numSamples; done += capacity)
+            processChunk (left + done, right + done, std::min (capacity, ctx.numSamples - done), s);
+
     updateLevel (left, right, ctx.numSamples);
+}
+
+void Saturate::processChunk (float* left, float* right, int numSamples, const Settings& s) noexcept
+{
+    float* const io[2] = { left, right };
+    float* const wet[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
+
+    // Wet copy; left and right stay as the dry signal.
+    for (int ch = 0; ch < 2; ++ch)
+        std::copy (io[ch], io[ch] + numSamples, wet[ch]);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        OnePole& lowCut = lowCutFilters[ch];
+        float* w = wet[ch];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float x = w[i];
+            if (s.lowCutOn)
+                x -= lowCut.process (x);
+            w[i] = x * s.drive;
+        }
+    }
+
+    const float bias = params[2];
+    if (s.hq)
+    {
+        juce::dsp::AudioBlock<float> block (wetBuffer.getArrayOfWritePointers(), 2, 0, (size_t) numSamples);
+        auto up = oversampler.processSamplesUp (block);
+        for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
+        {
+            float* u = up.getChannelPointer (ch);
+            for (size_t i = 0; i < up.getNumSamples(); ++i)
+                u[i] = saturateCurve (u[i], s.type, bias);
+        }
+        oversampler.processSamplesDown (block);
+    }
+    else
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                wet[ch][i] = saturateCurve (wet[ch][i], s.type, bias);
+    }
+
+    const float wetGain = s.outGain * s.autoGain * s.mix;
+    const float dryGain = 1.0f - s.mix;
+    const bool tape = s.type == 1;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        OnePole& tone = toneFilters[ch];
+        OnePole& highCut = highCutFilters[ch];
+        const float* w = wet[ch];
+        float* out = io[ch];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float lp = tone.process (w[i]);
+            float t = s.highGain * (w[i] - lp) + s.lowGain * lp;
+            if (tape)
+                t = 0.85f * t + 0.15f * lp;
+            if (s.highCutOn)
+                t = highCut.process (t);
+            out[i] = dryGain * out[i] + t * wetGain;
+        }
+    }
 }
 } // namespace veltra::dsp

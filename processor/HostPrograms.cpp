@@ -1,5 +1,6 @@
 #include "VeltraProcessor.h"
 
+// The host's programs are the factory presets.
 int VeltraProcessor::getNumPrograms()
 {
     return (int) presets.factoryPresets.size();
@@ -7,7 +8,10 @@ int VeltraProcessor::getNumPrograms()
 
 void VeltraProcessor::setCurrentProgram (int index)
 {
+    if (index < 0 || index >= getNumPrograms())
+        return;
     presets.loadFactoryPreset (index);
+    hostProgram = index;
 }
 
 const juce::String VeltraProcessor::getProgramName (int index)

@@ -1,5 +1,7 @@
 #include "VeltraProcessor.h"
 
+#include <cmath>
+
 float VeltraProcessor::getParam (const juce::String& id) const
 {
     if (auto* v = apvts.getRawParameterValue (id))
@@ -9,11 +11,18 @@ float VeltraProcessor::getParam (const juce::String& id) const
 
 void VeltraProcessor::setParam (const juce::String& id, float value)
 {
-    if (auto* p = apvts.getParameter (id))
-    {
-        undoManager.beginNewTransaction();
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        p->endChangeGesture();
-    }
+    auto* p = apvts.getParameter (id);
+    if (p == nullptr || ! std::isfinite (value))
+        return;
+
+    undoManager.beginNewTransaction();
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (value)));
+    p->endChangeGesture();
+
+    // The tree would only record the change on its next timer flush, merging quick edits into one undo
+    // step; writing it now keeps every call its own step.
+    auto child = apvts.state.getChildWithProperty ("id", id);
+    if (child.isValid())
+        child.setProperty ("value", p->convertFrom0to1 (p->getValue()), &undoManager);
 }

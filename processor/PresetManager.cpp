@@ -1,6 +1,6 @@
 #include "PresetManager.h"
 
-#include "ParamTable.h"
+#include "InputChecks.h"
 
 namespace veltra
 {
@@ -9,33 +9,43 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& t, std::vector
 {
 }
 
+const juce::Array<juce::AudioProcessorParameter*>& PresetManager::getParameters() const
+{
+    return tree->processor.getParameters();
+}
+
 bool PresetManager::isExcluded (const juce::String& id) const
 {
     return excludedIds.contains (id);
 }
 
-void PresetManager::applyParamValue (const juce::String& id, float value)
+void PresetManager::applyParamValue (juce::RangedAudioParameter& param, float value)
 {
-    if (auto* p = tree->getParameter (id))
-    {
-        const float norm = p->convertTo0to1 (value);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (norm);
-        p->endChangeGesture();
-    }
+    const auto& range = param.getNormalisableRange();
+    param.beginChangeGesture();
+    param.setValueNotifyingHost (param.convertTo0to1 (range.snapToLegalValue (value)));
+    param.endChangeGesture();
 }
 
 void PresetManager::loadFactoryPreset (int index)
 {
     if (index < 0 || index >= (int) factoryPresets.size())
         return;
-    for (const auto& spec : getParamSpecs())
-        if (! isExcluded (spec.id))
-            applyParamValue (spec.id, spec.defaultValue);
-    for (const auto& v : factoryPresets[(size_t) index].values)
-        if (! isExcluded (v.id))
-            applyParamValue (v.id, v.value);
-    currentPresetName = factoryPresets[(size_t) index].name;
+
+    for (auto* p : getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (param == nullptr || isExcluded (param->paramID))
+            continue;
+        applyParamValue (*param, defaultRealValue (*param));
+    }
+
+    const auto& preset = factoryPresets[(size_t) index];
+    for (const auto& v : preset.values)
+        if (auto* param = tree->getParameter (v.id))
+            applyParamValue (*param, v.value);
+
+    currentPresetName = preset.name;
 }
 
 } // namespace veltra

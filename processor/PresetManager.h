@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "UserFolders.h"
+
 #include <functional>
 #include <vector>
 
@@ -33,10 +35,28 @@ public:
     std::vector<FactoryPreset> factoryPresets;
     juce::String currentPresetName { "Default" };
 
-    bool isExcluded (const juce::String& id) const;
-    // Sets one parameter from a real-unit value (clamped and snapped by the parameter), as a host gesture.
-    void applyParamValue (const juce::String& id, float value);
+    // Resets every parameter but the excluded ones to its default, then applies the preset's values.
     void loadFactoryPreset (int index);
+    bool isExcluded (const juce::String& id) const;
+
+    // One host gesture that sets the parameter to a real-unit value brought onto its range.
+    static void applyParamValue (juce::RangedAudioParameter& param, float value);
+
+    // Applies a user preset file; false (and nothing changed) when it is not one.
+    bool loadPresetFile (const juce::File& file);
+    // Loads the preset delta places away in the list of factory presets then user files, wrapping.
+    void stepPreset (int delta);
+    // Index of the current preset in that list, or -1.
+    int getCurrentPresetIndex (const juce::Array<juce::File>& userFiles) const;
+
+    // The processor's parameters in their order.
+    const juce::Array<juce::AudioProcessorParameter*>& getParameters() const;
 };
+
+// The user preset files in the presets folder, sorted by name ignoring case.
+juce::Array<juce::File> getUserPresetFiles();
+
+// Writes the current settings as a user preset file named after the typed name; true when written.
+bool savePresetFile (PresetManager& manager, const juce::String& typedName);
 
 } // namespace veltra

@@ -74,6 +74,9 @@ VeltraProcessor::VeltraProcessor()
     resetDsp();
 
     presets.loadFactoryPreset (1);
+    // The tree records parameter changes on its next flush; flushing now keeps the first preset out of the
+    // undo history that is cleared here.
+    apvts.copyState();
     undoManager.clearUndoHistory();
 }
 

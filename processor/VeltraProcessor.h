@@ -48,7 +48,7 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override;
-    int getCurrentProgram() override { return 0; }
+    int getCurrentProgram() override { return hostProgram; }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -117,6 +117,10 @@ public:
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<int> motionStep { 0 };
     double freeRunPpq = 0.0;
+
+    // The factory preset the host last selected (preset 1 at construction). JUCE's VST3 client only applies a
+    // program that differs from this one, so a constant answer would make program 0 unreachable from a host.
+    int hostProgram = 1;
 
     int abSlot = 0;
     juce::ValueTree abStates[2];

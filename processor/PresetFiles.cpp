@@ -1,0 +1,146 @@
+#include "PresetManager.h"
+
+#include "InputChecks.h"
+
+#include <algorithm>
+
+namespace veltra
+{
+namespace
+{
+const char* const presetExtension = ".qelp";
+const char* const presetRootTag = "QELPRESET";
+
+// A preset file is a few kilobytes; anything far larger is not one and is not read into memory.
+constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+
+// The text of a file as JUCE's streams decode it (UTF-8, or UTF-16 with a byte-order mark). The bytes get a
+// zero tail so that a truncated last character cannot make the decoder read past them.
+bool readPresetText (const juce::File& file, juce::String& text)
+{
+    if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
+        return false;
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return false;
+    const auto size = bytes.getSize();
+    bytes.setSize (size + 4, true);
+    text = juce::String::createStringFromData (bytes.getData(), (int) size);
+    return true;
+}
+
+juce::RangedAudioParameter* asRanged (juce::AudioProcessorParameter* p)
+{
+    return dynamic_cast<juce::RangedAudioParameter*> (p);
+}
+} // namespace
+
+juce::Array<juce::File> getUserPresetFiles()
+{
+    auto files = getPresetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetExtension);
+    // Ignoring case on every platform, so that b.qelp comes before C.qelp everywhere.
+    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const int c = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        return c != 0 ? c < 0 : a.getFullPathName() < b.getFullPathName();
+    });
+    return files;
+}
+
+bool savePresetFile (PresetManager& manager, const juce::String& typedName)
+{
+    const auto name = juce::File::createLegalFileName (typedName.trim());
+    if (name.isEmpty())
+        return false;
+
+    juce::XmlElement root (presetRootTag);
+    root.setAttribute ("product", "VELTRA NIMBO");
+
+    for (auto* p : manager.getParameters())
+    {
+        auto* param = asRanged (p);
+        if (param == nullptr || manager.isExcluded (param->paramID))
+            continue;
+        const auto& range = param->getNormalisableRange();
+        const float value = range.snapToLegalValue (param->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, param->getValue())));
+        auto* child = root.createNewChildElement ("P");
+        child->setAttribute ("id", param->paramID);
+        child->setAttribute ("v", (double) value);
+    }
+
+    if (manager.writeExtra)
+        manager.writeExtra (root);
+
+    // Joined as text: getChildFile would read a name starting with '~' as another home folder.
+    const juce::File target (getPresetsFolder().getFullPathName() + juce::File::getSeparatorString() + name
+                             + presetExtension);
+
+    // writeTo goes through a temporary file that then replaces the target.
+    if (! root.writeTo (target))
+        return false;
+
+    manager.currentPresetName = name;
+    return true;
+}
+
+bool PresetManager::loadPresetFile (const juce::File& file)
+{
+    juce::String text;
+    if (! readPresetText (file, text) || ! isParsableXmlText (text))
+        return false;
+
+    // Parsed from the text, so the parser has no file to resolve external entities against.
+    const auto xml = juce::XmlDocument::parse (text);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (presetRootTag))
+        return false;
+
+    for (auto* child : xml->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase ("P"))
+            continue;
+        auto* param = tree->getParameter (child->getStringAttribute ("id"));
+        if (param == nullptr || isExcluded (param->paramID))
+            continue;
+        float value = 0.0f;
+        if (toLegalValue (*param, child->getDoubleAttribute ("v", 0.0), value))
+            applyParamValue (*param, value);
+    }
+
+    if (readExtra)
+        readExtra (*xml);
+
+    currentPresetName = file.getFileNameWithoutExtension();
+    return true;
+}
+
+int PresetManager::getCurrentPresetIndex (const juce::Array<juce::File>& userFiles) const
+{
+    const int numFactory = (int) factoryPresets.size();
+    for (int i = 0; i < numFactory; ++i)
+        if (factoryPresets[(size_t) i].name == currentPresetName)
+            return i;
+    for (int i = 0; i < userFiles.size(); ++i)
+        if (userFiles.getReference (i).getFileNameWithoutExtension() == currentPresetName)
+            return numFactory + i;
+    return -1;
+}
+
+void PresetManager::stepPreset (int delta)
+{
+    const auto files = getUserPresetFiles();
+    const int numFactory = (int) factoryPresets.size();
+    const juce::int64 total = numFactory + files.size();
+    if (total == 0)
+        return;
+
+    const int current = getCurrentPresetIndex (files);
+    const juce::int64 t = current >= 0 ? (juce::int64) current + delta : 0;
+    const int target = (int) ((total + (t % total)) % total);
+
+    if (target < numFactory)
+        loadFactoryPreset (target);
+    else
+        loadPresetFile (files[target - numFactory]);
+}
+
+} // namespace veltra

@@ -1,0 +1,515 @@
+#include "processor/VeltraProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const char* const defaultOrder = "sat,orb,wrp,dly,rev,nov,flt,mot,foc,noi";
+const char* const reversedOrder = "noi,foc,mot,flt,nov,rev,dly,wrp,orb,sat";
+
+// Everything a state restore may change, to tell "nothing changed" apart.
+struct Snapshot
+{
+    std::vector<float> values;
+    juce::String name, order;
+    bool canUndo = false;
+
+    bool operator== (const Snapshot& o) const
+    {
+        return values == o.values && name == o.name && order == o.order && canUndo == o.canUndo;
+    }
+};
+
+Snapshot snapshotOf (VeltraProcessor& proc)
+{
+    Snapshot s;
+    for (const auto& spec : veltra::getParamSpecs())
+        s.values.push_back (proc.getParam (spec.id));
+    s.name = proc.presets.currentPresetName;
+    s.order = proc.getChainOrderString();
+    s.canUndo = proc.undoManager.canUndo();
+    return s;
+}
+
+// Every parameter finite and on its range, and a block processes to finite output.
+void expectHealthy (VeltraProcessor& proc)
+{
+    for (const auto& spec : veltra::getParamSpecs())
+    {
+        const float v = proc.getParam (spec.id);
+        ASSERT_TRUE (std::isfinite (v)) << spec.id;
+        ASSERT_GE (v, spec.minValue) << spec.id;
+        ASSERT_LE (v, spec.maxValue) << spec.id;
+    }
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int i = 0; i < 64; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, 0.25f * std::sin (0.1f * (float) i));
+    juce::MidiBuffer midi;
+    proc.processBlock (buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+}
+
+// A state block as copyXmlToBinary would make it from the given XML text.
+juce::MemoryBlock blockFromText (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out << xmlText;
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+// A state holding the given PARAM entries (already formatted) and root attributes.
+juce::String stateText (const juce::String& params, const juce::String& rootAttributes = "preset=\"Test\"",
+                        const juce::String& tag = "VELTRA")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + tag + " " + rootAttributes + ">" + params + "</" + tag + ">";
+}
+
+void restore (VeltraProcessor& proc, const juce::MemoryBlock& block)
+{
+    proc.setStateInformation (block.getData(), (int) block.getSize());
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Saving and restoring
+
+TEST (PluginState, FormatOfTheSavedBlock)
+{
+    VeltraProcessor proc;
+    proc.setChainOrderFromString (reversedOrder);
+    juce::MemoryBlock block;
+    proc.getStateInformation (block);
+
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) (block.getSize() - 9));
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) block.getSize() - 9);
+    EXPECT_FALSE (text.containsChar ('\n'));
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VELTRA");
+    const int n = xml->getNumAttributes();
+    ASSERT_GE (n, 3);
+    EXPECT_EQ (xml->getAttributeName (n - 3), "preset");
+    EXPECT_EQ (xml->getAttributeName (n - 2), "version");
+    EXPECT_EQ (xml->getAttributeName (n - 1), "order");
+    EXPECT_EQ (xml->getStringAttribute ("preset"), "Deep Space Vocal");
+    EXPECT_EQ (xml->getStringAttribute ("version"), "1.0.0");
+    EXPECT_EQ (xml->getStringAttribute ("order"), reversedOrder);
+
+    // One entry per parameter, in whatever order the tree keeps them.
+    ASSERT_EQ (xml->getNumChildElements(), 143);
+    juce::StringArray ids;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_TRUE (child->hasAttribute ("value"));
+        ids.addIfNotAlreadyThere (child->getStringAttribute ("id"));
+    }
+    for (const auto& spec : veltra::getParamSpecs())
+        EXPECT_TRUE (ids.contains (spec.id)) << spec.id;
+    EXPECT_EQ (ids.size(), 143);
+}
+
+TEST (PluginState, RootAttributesKeepTheirOrderAfterARestore)
+{
+    VeltraProcessor proc;
+    restore (proc, blockFromText (stateText ("", "order=\"noi,foc,mot,flt,nov,rev,dly,wrp,orb,sat\" version=\"0.9\" "
+                                                 "preset=\"Old\" extra=\"kept\"")));
+    juce::MemoryBlock block;
+    proc.getStateInformation (block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    ASSERT_EQ (xml->getNumAttributes(), 4);
+    EXPECT_EQ (xml->getAttributeName (0), "extra");
+    EXPECT_EQ (xml->getAttributeName (1), "preset");
+    EXPECT_EQ (xml->getAttributeName (2), "version");
+    EXPECT_EQ (xml->getAttributeName (3), "order");
+    EXPECT_EQ (xml->getStringAttribute ("preset"), "Old");
+    EXPECT_EQ (xml->getStringAttribute ("version"), "1.0.0");
+    EXPECT_EQ (xml->getStringAttribute ("order"), reversedOrder);
+}
+
+TEST (PluginState, RoundTripIntoANewInstance)
+{
+    juce::MemoryBlock block;
+    Snapshot saved;
+    {
+        VeltraProcessor proc;
+        proc.presets.loadFactoryPreset (6);
+        proc.setParam ("rev_decay", 13.3f);
+        proc.setParam ("m_bypass", 1.0f);
+        proc.setParam ("dly_note", 11.0f);
+        proc.setChainOrderFromString (reversedOrder);
+        proc.getStateInformation (block);
+        saved = snapshotOf (proc);
+    }
+    VeltraProcessor other;
+    restore (other, block);
+    auto restored = snapshotOf (other);
+    EXPECT_EQ (restored.name, "Gate Trance");
+    EXPECT_EQ (restored.order, reversedOrder);
+    EXPECT_FALSE (restored.canUndo);
+    ASSERT_EQ (restored.values.size(), saved.values.size());
+    for (size_t i = 0; i < saved.values.size(); ++i)
+        EXPECT_NEAR (restored.values[i], saved.values[i], 1e-5f * std::max (1.0f, std::abs (saved.values[i])))
+            << veltra::getParamSpecs()[i].id;
+
+    // A second save of the restored state holds every value, not only the ones that changed.
+    juce::MemoryBlock again;
+    other.getStateInformation (again);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize());
+    ASSERT_NE (xml, nullptr);
+    for (auto* child : xml->getChildIterator())
+        EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
+}
+
+TEST (PluginState, RestoreClearsTheUndoHistoryButLeavesAb)
+{
+    VeltraProcessor proc;
+    juce::MemoryBlock block;
+    proc.getStateInformation (block);
+    proc.switchAbSlot (1);
+    proc.setParam ("sat_drive", 0.9f);
+    ASSERT_TRUE (proc.undoManager.canUndo());
+    restore (proc, block);
+    EXPECT_FALSE (proc.undoManager.canUndo());
+    EXPECT_EQ (proc.abSlot, 1);
+    EXPECT_TRUE (proc.abStates[0].isValid());
+    EXPECT_FALSE (proc.abStates[1].isValid());
+}
+
+TEST (PluginState, RootTagIgnoresCase)
+{
+    VeltraProcessor proc;
+    restore (proc, blockFromText (stateText ("<PARAM id=\"m_vol\" value=\"-3\"/>", "preset=\"Lower\"", "veltra")));
+    EXPECT_NEAR (proc.getParam ("m_vol"), -3.0f, 1e-6f);
+    EXPECT_EQ (proc.presets.currentPresetName, "Lower");
+}
+
+TEST (PluginState, WithoutOrderKeepsTheChainAndWithoutPresetIsDefault)
+{
+    VeltraProcessor proc;
+    proc.setChainOrderFromString (reversedOrder);
+    restore (proc, blockFromText (stateText ("<PARAM id=\"m_vol\" value=\"-3\"/>", "version=\"1.0.0\"")));
+    EXPECT_EQ (proc.getChainOrderString(), reversedOrder);
+    EXPECT_EQ (proc.presets.currentPresetName, "Default");
+    EXPECT_NEAR (proc.getParam ("m_vol"), -3.0f, 1e-6f);
+
+    restore (proc, blockFromText (stateText ("", "order=\"\"")));
+    EXPECT_EQ (proc.getChainOrderString(), reversedOrder);
+    restore (proc, blockFromText (stateText ("", "order=\"sat,sat,wrp,dly,rev,nov,flt,mot,foc,noi\"")));
+    EXPECT_EQ (proc.getChainOrderString(), reversedOrder);
+    restore (proc, blockFromText (stateText ("", juce::String ("order=\"") + defaultOrder + "\"")));
+    EXPECT_EQ (proc.getChainOrderString(), defaultOrder);
+}
+
+TEST (PluginState, MissingParametersTakeTheirDefaults)
+{
+    VeltraProcessor proc;   // Deep Space Vocal: orb_on 1, rev_type 3
+    restore (proc, blockFromText (stateText ("<PARAM id=\"sat_drive\" value=\"0.5\"/>")));
+    EXPECT_NEAR (proc.getParam ("sat_drive"), 0.5f, 1e-6f);
+    EXPECT_EQ (proc.getParam ("orb_on"), 0.0f);
+    EXPECT_EQ (proc.getParam ("rev_type"), 2.0f);
+    EXPECT_EQ (proc.presets.currentPresetName, "Test");
+}
+
+TEST (PluginState, StoredValuesAreCheckedOneByOne)
+{
+    struct Case { const char* entry; const char* id; float expected; };
+    // Defaults: sat_low 20, m_vol 0, orb_on 0 (Deep Space Vocal sets it to 1), rev_type 2, noi_bits 16.
+    const Case cases[] = {
+        { "<PARAM id=\"m_vol\" value=\"40\"/>", "m_vol", 12.0f },
+        { "<PARAM id=\"m_vol\" value=\"-1e300\"/>", "m_vol", -24.0f },
+        { "<PARAM id=\"m_vol\" value=\"1e300\"/>", "m_vol", 12.0f },
+        { "<PARAM id=\"sat_low\" value=\"abc\"/>", "sat_low", 20.0f },
+        { "<PARAM id=\"m_vol\" value=\"\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"m_vol\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"m_vol\" value=\"nan\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"m_vol\" value=\"NaN\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"m_vol\" value=\"-nan\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"m_vol\" value=\"inf\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"m_vol\" value=\"-inf\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"m_vol\" value=\"1e999\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"orb_on\" value=\"inf\"/>", "orb_on", 0.0f },
+        { "<PARAM id=\"rev_type\" value=\"2.6\"/>", "rev_type", 3.0f },
+        { "<PARAM id=\"rev_type\" value=\"-7\"/>", "rev_type", 0.0f },
+        { "<PARAM id=\"noi_bits\" value=\"0x10\"/>", "noi_bits", 4.0f },
+        { "<PARAM id=\"nope\" value=\"1\"/><PARAM id=\"m_vol\" value=\"2\"/>", "m_vol", 2.0f },
+        { "<param id=\"m_vol\" value=\"2\"/>", "m_vol", 2.0f },
+        { "<OTHER id=\"m_vol\" value=\"2\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"M_VOL\" value=\"2\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"m_vol\" value=\"5\"/><PARAM id=\"m_vol\" value=\"nan\"/>", "m_vol", 5.0f },
+        { "<PARAM id=\"m_vol\" value=\"2\"><PARAM id=\"m_vol\" value=\"nan\"/></PARAM>", "m_vol", 2.0f },
+        { "<PARAM id=\"m_bypass\" value=\"1\"/>", "m_bypass", 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        VeltraProcessor proc;
+        restore (proc, blockFromText (stateText (c.entry)));
+        EXPECT_NEAR (proc.getParam (c.id), c.expected, 1e-5f) << c.entry;
+        EXPECT_EQ (proc.presets.currentPresetName, "Test") << c.entry;
+        expectHealthy (proc);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Blocks that are not our state
+
+TEST (PluginStateBadInput, RejectedBlocksChangeNothing)
+{
+    VeltraProcessor reference;
+    reference.setChainOrderFromString (reversedOrder);
+    juce::MemoryBlock valid;
+    reference.getStateInformation (valid);
+    const auto* v = static_cast<const char*> (valid.getData());
+    const int size = (int) valid.getSize();
+
+    auto withHead = [] (juce::uint32 mark, juce::int32 length, const juce::String& text)
+    {
+        juce::MemoryBlock b;
+        juce::MemoryOutputStream out (b, false);
+        out.writeInt ((int) mark);
+        out.writeInt (length);
+        out << text;
+        out.flush();
+        return b;
+    };
+
+    struct Case { const char* what; juce::MemoryBlock block; };
+    std::vector<Case> cases = {
+        { "empty", {} },
+        { "one byte", juce::MemoryBlock ("V", 1) },
+        { "head only", juce::MemoryBlock (v, 8) },
+        { "head and nothing", juce::MemoryBlock (v, 7) },
+        { "wrong magic", withHead (0x21324357, size - 9, juce::String::fromUTF8 (v + 8, size - 9)) },
+        { "big-endian magic", withHead (0x56433221, size - 9, juce::String::fromUTF8 (v + 8, size - 9)) },
+        { "length zero", withHead (0x21324356, 0, juce::String::fromUTF8 (v + 8, size - 9)) },
+        { "length negative", withHead (0x21324356, -5, juce::String::fromUTF8 (v + 8, size - 9)) },
+        { "length cuts the XML", withHead (0x21324356, 100, juce::String::fromUTF8 (v + 8, size - 9)) },
+        { "truncated", juce::MemoryBlock (v, (size_t) size / 2) },
+        { "truncated mid-head", juce::MemoryBlock (v, 12) },
+        { "wrong tag", blockFromText (stateText ("<PARAM id=\"m_vol\" value=\"3\"/>", "preset=\"X\"", "VELTRAX")) },
+        { "other plug-in", blockFromText (stateText ("<PARAM id=\"m_vol\" value=\"3\"/>", "preset=\"X\"", "OTHER")) },
+        { "not XML", blockFromText ("this is not xml at all") },
+        { "unclosed root", blockFromText ("<VELTRA preset=\"X\"><PARAM id=\"m_vol\" value=\"3\"/>") },
+        { "empty text", blockFromText ("") },
+        { "XML text without the head", juce::MemoryBlock (v + 8, (size_t) size - 8) },
+    };
+
+    // Nesting deep enough to exhaust the parser's stack, and entity tricks that expand into markup.
+    cases.push_back ({ "deep nesting", blockFromText (juce::String::repeatedString ("<VELTRA>", 200000)) });
+    cases.push_back ({ "entity markup", blockFromText ("<VELTRA>" + juce::String::repeatedString ("&</x>;<a>", 100000)) });
+
+    for (const auto& c : cases)
+    {
+        VeltraProcessor proc;
+        proc.setChainOrderFromString (defaultOrder);
+        proc.setParam ("sat_drive", 0.9f);
+        const auto before = snapshotOf (proc);
+        proc.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        EXPECT_TRUE (snapshotOf (proc) == before) << c.what;
+        expectHealthy (proc);
+    }
+
+    VeltraProcessor proc;
+    const auto before = snapshotOf (proc);
+    proc.setStateInformation (nullptr, 100);
+    proc.setStateInformation (nullptr, 0);
+    proc.setStateInformation (v, -1);
+    proc.setStateInformation (v, 8);
+    EXPECT_TRUE (snapshotOf (proc) == before);
+}
+
+TEST (PluginStateBadInput, EveryTruncationOfAValidState)
+{
+    VeltraProcessor reference;
+    juce::MemoryBlock valid;
+    reference.getStateInformation (valid);
+
+    VeltraProcessor proc;
+    for (size_t n = 0; n < valid.getSize(); n += 37)
+    {
+        juce::MemoryBlock cut (valid.getData(), n);
+        proc.setStateInformation (cut.getData(), (int) cut.getSize());
+        expectHealthy (proc);
+    }
+}
+
+TEST (PluginStateBadInput, SeededRandomBlocks)
+{
+    VeltraProcessor reference;
+    reference.setParam ("m_vol", 5.0f);
+    juce::MemoryBlock valid;
+    reference.getStateInformation (valid);
+    const auto* v = static_cast<const uint8_t*> (valid.getData());
+
+    juce::Random random (0x5EED);
+    VeltraProcessor proc;
+    for (int round = 0; round < 3000; ++round)
+    {
+        juce::MemoryBlock block;
+        const int kind = round % 3;
+        if (kind == 0)
+        {
+            // Pure noise: never our head, so never applied.
+            block.setSize ((size_t) random.nextInt (600));
+            random.fillBitsRandomly (block.getData(), block.getSize());
+            if (block.getSize() >= 4 && std::memcmp (block.getData(), v, 4) == 0)
+                static_cast<uint8_t*> (block.getData())[0] ^= 1;
+        }
+        else if (kind == 1)
+        {
+            // Our head with a random length and random bytes after it.
+            const int payload = random.nextInt (400);
+            block.setSize ((size_t) payload + 8);
+            random.fillBitsRandomly (block.getData(), block.getSize());
+            std::memcpy (block.getData(), v, 4);
+        }
+        else
+        {
+            // A real state with a few bytes flipped, cut short or not.
+            block = valid;
+            auto* b = static_cast<uint8_t*> (block.getData());
+            for (int k = random.nextInt (6) + 1; --k >= 0;)
+                b[random.nextInt ((int) block.getSize())] = (uint8_t) random.nextInt (256);
+            if (random.nextBool())
+                block.setSize ((size_t) random.nextInt ((int) block.getSize()) + 1);
+        }
+
+        const auto before = snapshotOf (proc);
+        proc.setStateInformation (block.getData(), (int) block.getSize());
+        if (kind == 0)
+            ASSERT_TRUE (snapshotOf (proc) == before) << "round " << round;
+
+        for (const auto& spec : veltra::getParamSpecs())
+        {
+            const float value = proc.getParam (spec.id);
+            ASSERT_TRUE (std::isfinite (value) && value >= spec.minValue && value <= spec.maxValue)
+                << "round " << round << " " << spec.id;
+        }
+        if (round % 250 == 0)
+            expectHealthy (proc);
+    }
+    expectHealthy (proc);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// A/B compare
+
+TEST (AbCompare, Sequence)
+{
+    VeltraProcessor proc;
+    proc.setParam ("sat_drive", 0.6f);
+    ASSERT_TRUE (proc.undoManager.canUndo());
+    const auto a = snapshotOf (proc);
+
+    // First switch to B: nothing changes, the history included.
+    proc.switchAbSlot (1);
+    EXPECT_EQ (proc.abSlot, 1);
+    EXPECT_TRUE (snapshotOf (proc) == a);
+    EXPECT_TRUE (proc.abStates[0].isValid());
+    EXPECT_FALSE (proc.abStates[1].isValid());
+    EXPECT_EQ (proc.abOrders[0], defaultOrder);
+
+    // Edit B.
+    proc.setParam ("sat_drive", 0.1f);
+    proc.setParam ("m_vol", -9.0f);
+    proc.setChainOrderFromString (reversedOrder);
+    const auto b = snapshotOf (proc);
+
+    proc.switchAbSlot (0);
+    EXPECT_EQ (proc.abSlot, 0);
+    EXPECT_NEAR (proc.getParam ("sat_drive"), 0.6f, 1e-6f);
+    EXPECT_NEAR (proc.getParam ("m_vol"), 0.0f, 1e-6f);
+    EXPECT_EQ (proc.getChainOrderString(), defaultOrder);
+    EXPECT_FALSE (proc.undoManager.canUndo());
+    auto backAtA = snapshotOf (proc);
+    backAtA.canUndo = a.canUndo;
+    EXPECT_TRUE (backAtA == a);
+
+    proc.switchAbSlot (1);
+    auto backAtB = snapshotOf (proc);
+    EXPECT_FALSE (backAtB.canUndo);
+    backAtB.canUndo = b.canUndo;
+    EXPECT_TRUE (backAtB == b);
+    EXPECT_EQ (proc.getChainOrderString(), reversedOrder);
+}
+
+TEST (AbCompare, SameSlotAndClamping)
+{
+    VeltraProcessor proc;
+    proc.setParam ("sat_drive", 0.6f);
+    proc.switchAbSlot (0);
+    proc.switchAbSlot (-3);
+    EXPECT_EQ (proc.abSlot, 0);
+    EXPECT_FALSE (proc.abStates[0].isValid());
+    EXPECT_TRUE (proc.undoManager.canUndo());
+
+    proc.switchAbSlot (7);
+    EXPECT_EQ (proc.abSlot, 1);
+    proc.switchAbSlot (1);
+    EXPECT_FALSE (proc.abStates[1].isValid());
+}
+
+TEST (AbCompare, PresetNameIsNotPartOfASlot)
+{
+    VeltraProcessor proc;
+    proc.switchAbSlot (1);
+    proc.presets.loadFactoryPreset (3);
+    proc.switchAbSlot (0);
+    EXPECT_EQ (proc.presets.currentPresetName, "Lo-Fi Nocturno");
+    EXPECT_EQ (proc.getParam ("noi_on"), 0.0f);   // A is Deep Space Vocal's settings
+    proc.switchAbSlot (1);
+    EXPECT_EQ (proc.getParam ("noi_on"), 1.0f);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The preset-file hooks
+
+TEST (PresetHooks, WriteAndReadTheChainOrder)
+{
+    VeltraProcessor proc;
+    ASSERT_TRUE (proc.presets.writeExtra != nullptr);
+    ASSERT_TRUE (proc.presets.readExtra != nullptr);
+
+    proc.setChainOrderFromString (reversedOrder);
+    juce::XmlElement root ("QELPRESET");
+    proc.presets.writeExtra (root);
+    EXPECT_EQ (root.getStringAttribute ("order"), reversedOrder);
+
+    struct Case { const char* order; const char* expected; };
+    const Case cases[] = {
+        { defaultOrder, defaultOrder },
+        { nullptr, reversedOrder },
+        { "", reversedOrder },
+        { "sat,orb", reversedOrder },
+        { "SAT,orb,wrp,dly,rev,nov,flt,mot,foc,noi", reversedOrder },
+        { " noi , foc,mot,flt,nov,rev,dly,wrp,orb,sat ", reversedOrder },
+    };
+    for (const auto& c : cases)
+    {
+        proc.setChainOrderFromString (reversedOrder);
+        juce::XmlElement read ("QELPRESET");
+        if (c.order != nullptr)
+            read.setAttribute ("order", c.order);
+        if (juce::String (c.order) == defaultOrder)
+            proc.setChainOrderFromString (reversedOrder);
+        proc.presets.readExtra (read);
+        EXPECT_EQ (proc.getChainOrderString(), c.expected) << (c.order != nullptr ? c.order : "(none)");
+    }
+}
