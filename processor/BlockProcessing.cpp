@@ -9,6 +9,7 @@ using namespace veltra;
 namespace
 {
 constexpr int maxPieceSize = 1024;
+constexpr int orderFadeSamples = 256;
 
 // Above 0.9 the magnitude bends smoothly towards about 0.99816.
 inline float softClip (float x) noexcept
@@ -78,14 +79,22 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         resetDsp();
         buffer.clear();
         fadeCounter = (int) (sampleRate * 0.05);
+        // The output is silent now, so a pending order can be taken over at once.
+        if (lastOrderWord != 0)
+            activeOrderWord = lastOrderWord;
+        orderFadeOut = 0;
         return;
     }
 
+    // A changed order first fades the output out over 256 samples with the old order, then the chain swaps
+    // and the output fades in again.
     const uint64_t w = chainOrder.load();
     if (w != lastOrderWord)
     {
-        if (lastOrderWord != 0)
-            fadeCounter = std::max (fadeCounter, 256);
+        if (lastOrderWord == 0)
+            activeOrderWord = w;
+        else if (w != activeOrderWord && orderFadeOut == 0)
+            orderFadeOut = orderFadeSamples;
         lastOrderWord = w;
     }
 
@@ -106,9 +115,13 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     float* dryL = dryBuffer.getWritePointer (0);
     float* monoRight = dryBuffer.getWritePointer (1);
 
-    for (int start = 0; start < n; start += maxBlockSize)
+    for (int start = 0, len = 0; start < n; start += len)
     {
-        const int len = std::min (n - start, maxBlockSize);
+        len = std::min (n - start, maxBlockSize);
+        // A piece ends where an order fade-out does, so the chain can swap between two pieces.
+        const bool fadingOut = orderFadeOut > 0;
+        if (fadingOut)
+            len = std::min (len, orderFadeOut);
         float* pL = L + start;
         float* pR = R != nullptr ? R + start : monoRight;
         if (R == nullptr)
@@ -147,12 +160,26 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
                 --fadeCounter;
             }
 
+            if (orderFadeOut > 0)
+            {
+                const float g = (float) orderFadeOut / (float) (orderFadeSamples + 1);
+                outL *= g;
+                outR *= g;
+                --orderFadeOut;
+            }
+
             pL[j] = softClip (outL);
             pR[j] = softClip (outR);
         }
 
         if (nonFinite)
             resetDsp();
+
+        if (fadingOut && orderFadeOut == 0)
+        {
+            activeOrderWord = lastOrderWord;
+            fadeCounter = std::max (fadeCounter, orderFadeSamples);
+        }
 
         ctx.ppqPosition += (double) len / sampleRate * ctx.bpm / 60.0;
 

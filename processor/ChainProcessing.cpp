@@ -67,12 +67,13 @@ void VeltraProcessor::resetDsp()
 
 void VeltraProcessor::processChain (float* left, float* right, int n, const dsp::BlockContext& ctx)
 {
-    const uint64_t w = chainOrder.load();
+    const uint64_t w = activeOrderWord;
     int order[numModules];
     for (int p = 0; p < numModules; ++p)
         order[p] = (int) ((w >> (4 * p)) & 15);
 
     const float step = 1.0f / ((float) sampleRate * 0.02f);
+    float rampValues[1024];
 
     auto skipIfSilent = [this] (int i, float target)
     {
@@ -99,22 +100,44 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
                 continue;
 
             const bool crossfade = enableRamps[i] != target || enableRamps[i] < 1.0f;
+            const bool fadingIn = enableRamps[i] < target;
+            float ramp = enableRamps[i];
             if (crossfade)
             {
                 std::copy (left, left + n, dryL);
                 std::copy (right, right + n, dryR);
+                // A module fading in hears its input rising with the ramp: its delay lines start from silence,
+                // and an abrupt start would come back as a click one delay time later.
+                if (fadingIn)
+                    for (int j = 0; j < n; ++j)
+                    {
+                        ramp = rampTowards (ramp, target, step);
+                        rampValues[j] = ramp;
+                        left[j] *= ramp;
+                        right[j] *= ramp;
+                    }
             }
 
             module.process (left, right, ctx);
 
             if (crossfade)
             {
-                float ramp = enableRamps[i];
-                for (int j = 0; j < n; ++j)
+                if (fadingIn)
                 {
-                    ramp = rampTowards (ramp, target, step);
-                    left[j] = (left[j] - dryL[j]) * ramp + dryL[j];
-                    right[j] = (right[j] - dryR[j]) * ramp + dryR[j];
+                    for (int j = 0; j < n; ++j)
+                    {
+                        left[j] += (1.0f - rampValues[j]) * dryL[j];
+                        right[j] += (1.0f - rampValues[j]) * dryR[j];
+                    }
+                }
+                else
+                {
+                    for (int j = 0; j < n; ++j)
+                    {
+                        ramp = rampTowards (ramp, target, step);
+                        left[j] = (left[j] - dryL[j]) * ramp + dryL[j];
+                        right[j] = (right[j] - dryR[j]) * ramp + dryR[j];
+                    }
                 }
                 enableRamps[i] = ramp;
                 if (ramp <= 0.0f)
@@ -146,16 +169,36 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
             if (skipIfSilent (i, target))
                 continue;
 
-            std::copy (inL, inL + n, wetL);
-            std::copy (inR, inR + n, wetR);
-            module.process (wetL, wetR, ctx);
-
+            const bool fadingIn = enableRamps[i] < target;
             float ramp = enableRamps[i];
-            for (int j = 0; j < n; ++j)
+            if (fadingIn)
             {
-                ramp = rampTowards (ramp, target, step);
-                sumL[j] += (wetL[j] - inL[j]) * ramp;
-                sumR[j] += (wetR[j] - inR[j]) * ramp;
+                // As in series: the module's input rises with its ramp.
+                for (int j = 0; j < n; ++j)
+                {
+                    ramp = rampTowards (ramp, target, step);
+                    rampValues[j] = ramp;
+                    wetL[j] = inL[j] * ramp;
+                    wetR[j] = inR[j] * ramp;
+                }
+                module.process (wetL, wetR, ctx);
+                for (int j = 0; j < n; ++j)
+                {
+                    sumL[j] += wetL[j] - inL[j] * rampValues[j];
+                    sumR[j] += wetR[j] - inR[j] * rampValues[j];
+                }
+            }
+            else
+            {
+                std::copy (inL, inL + n, wetL);
+                std::copy (inR, inR + n, wetR);
+                module.process (wetL, wetR, ctx);
+                for (int j = 0; j < n; ++j)
+                {
+                    ramp = rampTowards (ramp, target, step);
+                    sumL[j] += (wetL[j] - inL[j]) * ramp;
+                    sumR[j] += (wetR[j] - inR[j]) * ramp;
+                }
             }
             enableRamps[i] = ramp;
             if (ramp <= 0.0f)

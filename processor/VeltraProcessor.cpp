@@ -67,6 +67,7 @@ VeltraProcessor::VeltraProcessor()
     };
 
     setChainOrder ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+    activeOrderWord = chainOrder.load();
 
     sampleRate = 48000.0;
     maxBlockSize = 512;

@@ -89,6 +89,10 @@ public:
     std::atomic<float> moduleLevels[veltra::numModules] = {};
     std::atomic<uint64_t> chainOrder { 0 };
     uint64_t lastOrderWord = 0;
+    // The order the chain runs with. A new order is taken over only after the output has faded out with the
+    // old one (orderFadeOut samples to go), so that the swap itself is never heard as a click.
+    uint64_t activeOrderWord = 0;
+    int orderFadeOut = 0;
     int fadeCounter = 0;
 
     veltra::dsp::Reverb masterReverb;

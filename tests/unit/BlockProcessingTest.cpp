@@ -47,17 +47,40 @@ TEST_F (BlockRoad, ResetRequestGivesSilentBlockThenFadeIn)
     }
 }
 
-TEST_F (BlockRoad, OrderChangeFadesIn)
+TEST_F (BlockRoad, OrderChangeFadesOutSwapsThenFadesIn)
 {
     auto b = constant (0.5f, 64);
     process (p, b);   // records the order word only
     EXPECT_EQ (p.fadeCounter, 0);
     EXPECT_FLOAT_EQ (b.getSample (0, 0), 0.5f);
 
+    const auto oldWord = p.chainOrder.load();
     p.setChainOrder ({ 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 });
     process (p, b = constant (0.5f, 64));
-    EXPECT_FLOAT_EQ (b.getSample (0, 0), 0.5f / 257);
-    EXPECT_EQ (p.fadeCounter, 256 - 64);
+    // The old order keeps running while the output fades out.
+    EXPECT_EQ (p.activeOrderWord, oldWord);
+    EXPECT_FLOAT_EQ (b.getSample (0, 0), 0.5f * 256 / 257);
+    EXPECT_FLOAT_EQ (b.getSample (0, 63), 0.5f * 193 / 257);
+
+    auto rest = constant (0.5f, 600);
+    process (p, rest);
+    const float* out = rest.getReadPointer (0);
+    EXPECT_FLOAT_EQ (out[191], 0.5f / 257);          // last faded-out sample
+    EXPECT_EQ (p.activeOrderWord, p.chainOrder.load());
+    EXPECT_NEAR (out[192], 0.5f / 257, 1e-7f);       // first faded-in sample, on the new order
+    EXPECT_FLOAT_EQ (out[192 + 255], 0.5f * 255 / 256);
+    EXPECT_FLOAT_EQ (out[192 + 256], 0.5f);
+    for (int i = 1; i < 600; ++i)
+        ASSERT_LE (std::abs (out[i] - out[i - 1]), 0.5f / 200) << i;
+
+    // Going back to the running order while it fades out still ends in a fade-in, never a jump.
+    p.setChainOrder ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+    process (p, b = constant (0.5f, 64));
+    p.setChainOrder ({ 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 });
+    process (p, rest = constant (0.5f, 600));
+    for (int i = 1; i < 600; ++i)
+        ASSERT_LE (std::abs (rest.getSample (0, i) - rest.getSample (0, i - 1)), 0.5f / 200) << i;
+    EXPECT_FLOAT_EQ (rest.getSample (0, 599), 0.5f);
 }
 
 TEST_F (BlockRoad, TempoFromHostIsClampedAndNonFiniteIgnored)

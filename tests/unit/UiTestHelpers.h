@@ -1,0 +1,104 @@
+#pragma once
+
+#include "TestHelpers.h"
+#include "qel/SharedGfx.h"
+#include "qel/Theme.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+namespace veltra::test
+{
+// A mouse event for a component that lives in no window.
+inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position,
+                                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+                                 bool dragged = false, int clicks = 1,
+                                 juce::Optional<juce::Point<float>> downAt = {})
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now,
+                             downAt.hasValue() ? *downAt : position, now, clicks, dragged);
+}
+
+inline void click (juce::Component& c, float x, float y)
+{
+    const auto e = mouseAt (c, { x, y });
+    c.mouseDown (e);
+    c.mouseUp (e);
+}
+
+// Writes pending parameter values into the tree (as the tree's timer would), so undo steps are complete.
+inline void flush (VeltraProcessor& p)
+{
+    p.apvts.copyState();
+}
+
+inline int undoSteps (VeltraProcessor& p)
+{
+    flush (p);
+    return p.undoManager.getUndoDescriptions().size();
+}
+
+// Settles test set-up values and starts with an empty undo history.
+inline void startHistory (VeltraProcessor& p)
+{
+    flush (p);
+    p.undoManager.clearUndoHistory();
+}
+
+// Selects a theme the way the editor applies one.
+inline void useTheme (int index)
+{
+    qel::currentThemeIndex = index;
+    const auto& theme = qel::getCurrentTheme();
+    qel::isLightTheme = theme.isLight;
+    qel::accent()[0] = theme.colour (22);
+    qel::accent()[1] = theme.colour (23);
+}
+
+// Puts the process-wide theme state back as it was, so other suites see what they expect.
+struct ThemeGuard
+{
+    int index = qel::currentThemeIndex;
+    bool light = qel::isLightTheme.load();
+    std::array<juce::Colour, 2> accents = qel::accent();
+
+    ~ThemeGuard()
+    {
+        qel::currentThemeIndex = index;
+        qel::isLightTheme = light;
+        qel::accent() = accents;
+    }
+};
+
+inline juce::Image render (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, false);
+    return image;
+}
+
+inline int colourDistance (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+         + std::abs (a.getBlue() - b.getBlue());
+}
+
+// Folder for looking at renders by eye; the snapshot tests skip themselves when it is not set.
+inline juce::File snapshotFolder()
+{
+    if (const char* dir = std::getenv ("VELTRA_UI_SNAPSHOTS"))
+        return juce::File (dir);
+    return {};
+}
+
+inline void savePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace veltra::test

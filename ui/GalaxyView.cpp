@@ -1,0 +1,399 @@
+#include "GalaxyView.h"
+
+#include "Gfx.h"
+#include "ModuleCatalogue.h"
+#include "../qel/SharedGfx.h"
+#include "../qel/Theme.h"
+
+#include <cmath>
+#include <vector>
+
+namespace veltra::ui
+{
+namespace
+{
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+const juce::Colour darkSky (0xff070a12);
+const juce::Colour headerText (0xfff4f1ea);
+
+// Starting angle of each module's planet on its orbit.
+constexpr double planetPhase[numModules] = { 3.75, 0.5, 2.5, 1.3, 3.3, 5.4, 0.1, 2.0, 4.6, 5.9 };
+
+struct Nebula
+{
+    juce::uint32 colour;   // 0: the theme's galaxy glow colour
+    float radius, dx, dy, alpha;
+};
+
+constexpr Nebula nebulae[] = {
+    { 0, 150.0f, -75.0f, -40.0f, 0.22f },
+    { 0xff8ea6e8, 140.0f, 85.0f, 55.0f, 0.19f },
+    { 0xffe8908a, 110.0f, -45.0f, 85.0f, 0.13f },
+    { 0xff6ccfc2, 110.0f, 95.0f, -75.0f, 0.1f },
+};
+
+void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+    g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+}
+
+// Additive light buffer of the disk, N x N pixels of red, green and blue; disk units run -400..400.
+struct DiskBuffer
+{
+    int n;
+    double k;
+    std::vector<float> rgb;
+
+    explicit DiskBuffer (int size) : n (size), k (size / 800.0), rgb ((size_t) size * (size_t) size * 3, 0.0f) {}
+
+    void splat (double x, double y, double size, float r, float g, float b, float intensity)
+    {
+        const int col0 = (int) ((x + 400.0) * k);
+        const int row0 = (int) ((y + 400.0) * k);
+        const int side = juce::jmax (1, juce::roundToInt (juce::jmax (k * size, 1.0)));
+
+        for (int row = row0; row < row0 + side; ++row)
+        {
+            if (row < 0 || row >= n)
+                continue;
+
+            for (int col = col0; col < col0 + side; ++col)
+            {
+                if (col < 0 || col >= n)
+                    continue;
+
+                auto* px = rgb.data() + ((size_t) row * (size_t) n + (size_t) col) * 3;
+                px[0] += r * intensity;
+                px[1] += g * intensity;
+                px[2] += b * intensity;
+            }
+        }
+    }
+};
+} // namespace
+
+GalaxyView::GalaxyView (VeltraProcessor& p)
+    : processor (p)
+{
+    for (auto& r : orbitRadius)
+        r = -1.0f;
+
+    setInterceptsMouseClicks (false, false);
+}
+
+GalaxyView::~GalaxyView()
+{
+    starfield = {};
+    vignette = {};
+    disk = {};
+}
+
+int GalaxyView::starCount (int pixelWidth, int pixelHeight)
+{
+    return (int) ((juce::int64) pixelWidth * (juce::int64) pixelHeight * 1700 / 1071968);
+}
+
+juce::String GalaxyView::tempoText (double bpm)
+{
+    return juce::String (juce::roundToInt (bpm));
+}
+
+float GalaxyView::pixelScale() const
+{
+    float s = juce::Component::getApproximateScaleFactorForComponent (this);
+    if (auto* peer = getPeer())
+        s *= (float) peer->getPlatformScaleFactor();
+    return s;
+}
+
+void GalaxyView::rebuildCache (float s)
+{
+    cacheScale = s;
+    cacheTheme = qel::currentThemeIndex;
+    const auto& theme = qel::getCurrentTheme();
+
+    const int W = juce::roundToInt ((float) getWidth() * s);
+    const int H = juce::roundToInt ((float) getHeight() * s);
+    if (W <= 0 || H <= 0)
+        return;
+
+    buildStarfield (W, H, s, theme.isLight, theme.colour (30), theme.colour (52));
+    buildVignette (W, H, s);
+    buildDisk (s, theme.colour (52));
+}
+
+void GalaxyView::buildStarfield (int W, int H, float s, bool light, juce::Colour sky, juce::Colour nebula)
+{
+    starfield = juce::Image (juce::Image::ARGB, W, H, true);
+    juce::Graphics g (starfield);
+
+    // The sky stays dark in a light theme too.
+    g.fillAll (light ? darkSky : sky.withAlpha ((juce::uint8) 255));
+
+    juce::Random random (7);
+    const int stars = starCount (W, H);
+    for (int i = 0; i < stars; ++i)
+    {
+        const float u1 = random.nextFloat(), u2 = random.nextFloat(), u3 = random.nextFloat();
+        const float u4 = random.nextFloat(), u5 = random.nextFloat();
+        const juce::Colour colour (u1 < 0.25f ? 0xfff3dfb8 : 0xffe9eef8);
+        const float d = s * (u3 < 0.97f ? 0.5f : 1.0f);
+        g.setColour (colour.withAlpha (u2 * 0.7f));
+        g.fillRect (juce::Rectangle<float> ((float) W * u5, (float) H * u4, d, d));
+    }
+
+    for (const auto& cloud : nebulae)
+    {
+        const juce::Colour colour = cloud.colour == 0 ? nebula : juce::Colour (cloud.colour);
+        const juce::Point<float> centre ((float) W / 2.0f + s * cloud.dx, (float) H / 2.0f + s * cloud.dy);
+        const float R = s * cloud.radius;
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha (cloud.alpha), centre,
+                                                 colour.withAlpha ((juce::uint8) 0), centre.translated (R, 0.0f), true));
+        fillCircle (g, centre, R);
+    }
+}
+
+void GalaxyView::buildVignette (int W, int H, float s)
+{
+    vignette = juce::Image (juce::Image::ARGB, W, H, true);
+    juce::Graphics g (vignette);
+
+    const juce::Point<float> centre ((float) W / 2.0f, (float) H / 2.0f);
+    juce::ColourGradient gradient (juce::Colour (0x00070a12), centre, juce::Colour (0xe6070a12),
+                                   centre.translated (s * 360.0f, 0.0f), true);
+    gradient.addColour (5.0 / 12.0, juce::Colour (0x00070a12));
+    g.setGradientFill (gradient);
+    g.fillAll();
+}
+
+void GalaxyView::buildDisk (float s, juce::Colour armColour)
+{
+    const int N = juce::roundToInt (540.0f * s);
+    DiskBuffer buffer (N);
+
+    // Three arms winding out by 5.4 radians, thinner towards the rim.
+    juce::Random random (11);
+    for (int i = 0; i < 52000; ++i)
+    {
+        const double u1 = random.nextFloat(), u2 = random.nextFloat(), u3 = random.nextFloat();
+        const double u4 = random.nextFloat(), u5 = random.nextFloat(), u6 = random.nextFloat();
+
+        const double L = std::pow (u1, 0.75);
+        const double D = L * 340.0 + 46.0;
+        const double a = (i % 3) * twoPi / 3.0 + L * 5.4 + (0.9 - L * 0.3) * (u2 - 0.5);
+        const double q = (L * 60.0 + 22.0) * (u4 - 0.5) * u3;
+        const double x = std::cos (a + 1.57) * q + std::cos (a) * D;
+        const double y = std::sin (a + 1.57) * q + std::sin (a) * D;
+
+        float r, g, b;
+        if (L < 0.25)       { r = 1.0f;  g = 0.965f; b = 0.894f; }
+        else if (L < 0.5)   { r = armColour.getFloatRed(); g = armColour.getFloatGreen(); b = armColour.getFloatBlue(); }
+        else if (L < 0.75)  { r = 0.84f; g = 0.62f;  b = 0.59f; }
+        else                { r = 0.51f; g = 0.63f;  b = 0.88f; }
+
+        const auto intensity = (float) ((0.62 - L * 0.36) * (u5 * 0.9 + 0.1));
+        buffer.splat (x, y, u6 < 0.92 ? 1.3 : 2.4, r, g, b, intensity);
+    }
+
+    // A bright ring around the core.
+    for (int i = 0; i < 9000; ++i)
+    {
+        const double u1 = random.nextFloat(), u2 = random.nextFloat(), u3 = random.nextFloat();
+        const double u4 = random.nextFloat(), u5 = random.nextFloat(), u6 = random.nextFloat();
+
+        const double a = u1 * twoPi;
+        const double rho = 58.0 + 30.0 * u3 * u2;
+        const auto intensity = (float) (u4 * 0.5);
+        const auto blue = (float) ((u5 * 60.0 + 170.0) / 255.0);
+        const auto green = (float) ((u6 * 35.0 + 215.0) / 255.0);
+        buffer.splat (std::cos (a) * rho, std::sin (a) * rho, 1.6, 1.0f, green, blue, intensity);
+    }
+
+    disk = juce::Image (juce::Image::ARGB, N, N, true);
+    juce::Image::BitmapData pixels (disk, juce::Image::BitmapData::writeOnly);
+
+    for (int row = 0; row < N; ++row)
+    {
+        for (int col = 0; col < N; ++col)
+        {
+            const auto* px = buffer.rgb.data() + ((size_t) row * (size_t) N + (size_t) col) * 3;
+            const float vr = 1.0f - std::exp (-1.15f * px[0]);
+            const float vg = 1.0f - std::exp (-1.15f * px[1]);
+            const float vb = 1.0f - std::exp (-1.15f * px[2]);
+            const float peak = juce::jmax (vr, vg, vb);
+
+            if (peak >= 0.002f)
+                pixels.setPixelColour (col, row, juce::Colour::fromFloatRGBA (vr / peak, vg / peak, vb / peak, peak));
+        }
+    }
+}
+
+void GalaxyView::paint (juce::Graphics& g)
+{
+    const float s = juce::jlimit (1.0f, 2.5f, pixelScale());
+    if (std::abs (s - cacheScale) > 0.05f || qel::currentThemeIndex != cacheTheme)
+        rebuildCache (s);
+
+    const auto& theme = qel::getCurrentTheme();
+    const auto& catalogue = getModuleCatalogue();
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float cx = w / 2.0f, cy = h / 2.0f;
+    const juce::Point<float> centre (cx, cy);
+    const auto glow = theme.colour (52), bright = theme.colour (53);
+
+    juce::Path clip;
+    clip.addRoundedRectangle (0.0f, 0.0f, w, h, 12.0f);
+    g.reduceClipRegion (clip);
+
+    // Cached images are built at the pixel scale and drawn back 1:1 onto the screen.
+    const auto unscale = juce::AffineTransform::scale (1.0f / s);
+
+    // Images are drawn at the context's opacity, so set it whole first.
+    g.setOpacity (1.0f);
+    if (starfield.isValid())
+        g.drawImageTransformed (starfield, unscale);
+
+    if (disk.isValid())
+    {
+        const float n = (float) disk.getWidth();
+        const auto t = juce::AffineTransform::scale (800.0f / n)
+                           .translated (-400.0f, -400.0f)
+                           .rotated ((float) (-0.35 - diskAngle))
+                           .scaled (0.675f, 0.3875f)
+                           .translated (cx, cy);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (disk, t);
+    }
+
+    // Core glow, swelling with the output level.
+    {
+        const float e = energy;
+        const float R = 115.0f * (1.0f + 0.25f * juce::jmin (1.5f * e, 1.0f));
+        juce::ColourGradient gradient (bright.withAlpha (juce::jmin (e, 1.0f) * 0.25f + 0.42f), centre,
+                                       glow.withAlpha (0.0f), centre.translated (R, 0.0f), true);
+        gradient.addColour (0.4, glow.withAlpha (0.16f));
+        g.setGradientFill (gradient);
+        fillCircle (g, centre, R);
+    }
+
+    // Dark core, flattened like the disk.
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::scale (1.0f, 0.78f, cx, cy));
+        juce::ColourGradient gradient (juce::Colours::black, centre, glow.withAlpha (0.0f), centre.translated (48.0f, 0.0f), true);
+        gradient.addColour (0.6, juce::Colours::black);
+        gradient.addColour (0.7, bright.withAlpha ((juce::uint8) 242));
+        gradient.addColour (0.8, glow.withAlpha ((juce::uint8) 178));
+        g.setGradientFill (gradient);
+        fillCircle (g, centre, 48.0f);
+    }
+
+    // Planets of the heard modules, in chain order from the inside out.
+    const auto order = processor.getChainOrder();
+    const int solo = processor.soloIndex.load();
+    int drawn = 0;
+
+    for (int position = 0; position < numModules; ++position)
+    {
+        const int m = order[(size_t) position];
+        const auto* on = processor.moduleOn[(size_t) m];
+        const bool heard = on != nullptr && on->load() > 0.5f && (solo < 0 || solo == m);
+
+        if (! heard)
+        {
+            orbitRadius[m] = -1.0f;
+            continue;
+        }
+
+        const float target = 98.0f + 20.0f * (float) drawn++;
+        orbitRadius[m] = orbitRadius[m] < 0.0f ? target : orbitRadius[m] + (target - orbitRadius[m]) * 0.12f;
+        const float r = orbitRadius[m], ry = 0.4f * r;
+
+        const auto c = juce::Colour (catalogue[(size_t) m].colour);
+        const bool isSelected = m == selected;
+        const juce::Rectangle<float> orbit (cx - r, cy - ry, 2.0f * r, 2.0f * ry);
+
+        if (isSelected)
+        {
+            g.setColour (c.withAlpha ((juce::uint8) 46));
+            g.drawEllipse (orbit, 4.0f);
+            g.setColour (c.withAlpha ((juce::uint8) 178));
+            g.drawEllipse (orbit, 1.0f);
+        }
+        else
+        {
+            g.setColour (juce::Colour (0xffe2d2b4).withAlpha ((juce::uint8) 26));
+            g.drawEllipse (orbit, 0.6f);
+        }
+
+        // Outer planets move slower, as in Kepler's third law.
+        const double phi = orbitTime * 0.32 / std::pow (r / 98.0, 1.5) + planetPhase[m];
+        const auto onOrbit = [&] (double angle)
+        {
+            return juce::Point<float> (cx + (float) std::cos (angle) * r, cy + (float) std::sin (angle) * ry);
+        };
+        const auto planet = onOrbit (phi);
+        const float lv = juce::jmin (processor.moduleLevels[m].load() * 1.6f, 1.0f);
+
+        if (isSelected)
+        {
+            for (int j = 1; j <= 5; ++j)
+            {
+                g.setColour (c.withAlpha (0.55f - 0.09f * (float) j));
+                fillCircle (g, onOrbit (phi - 0.1 * j), 3.5f - 0.5f * (float) j);
+            }
+        }
+
+        const float z = (lv * 0.35f + 1.0f) * (isSelected ? 6.5f : 4.0f);
+
+        g.setGradientFill (juce::ColourGradient (c.withAlpha ((juce::uint8) 128), planet,
+                                                 c.withAlpha ((juce::uint8) 0), planet.translated (3.6f * z, 0.0f), true));
+        fillCircle (g, planet, 3.6f * z);
+
+        juce::ColourGradient body (juce::Colours::white, planet.translated (-0.4f * z, -0.4f * z),
+                                   c.withAlpha ((juce::uint8) 102), planet.translated (z, z), true);
+        body.addColour (0.35, c);
+        g.setGradientFill (body);
+        fillCircle (g, planet, z);
+
+        drawText (g, fromUtf8 (catalogue[(size_t) m].name), { planet.x + z + 4.0f, planet.y - 7.0f, 90.0f, 14.0f },
+                  qel::font (isSelected ? 10.5f : 8.5f, 1),
+                  isSelected ? juce::Colours::white : c.withAlpha ((juce::uint8) 217), juce::Justification::centredLeft);
+    }
+
+    // Tempo dial: a long tick every tenth.
+    for (int i = 0; i < 120; ++i)
+    {
+        const double a = twoPi * i / 120.0;
+        const bool major = i % 10 == 0;
+        const float outer = major ? 227.0f : 223.0f;
+        const float ca = (float) std::cos (a), sa = (float) std::sin (a);
+        g.setColour (glow.withAlpha (major ? 0.6f : 0.18f));
+        g.drawLine (cx + ca * 220.0f, cy + sa * 220.0f, cx + ca * outer, cy + sa * outer, major ? 1.0f : 0.5f);
+    }
+
+    g.setOpacity (1.0f);
+    if (vignette.isValid())
+        g.drawImageTransformed (vignette, unscale);
+
+    const auto dim = theme.isLight ? juce::Colour (0xffb9bcc6) : theme.colour (28);
+    const auto regular = qel::font (10.0f, 0), medium = qel::font (10.0f, 1);
+
+    const auto galaxia = fromUtf8 ("Galaxia \xc2\xb7 ");
+    const float wG = textWidth (galaxia, regular);
+    drawText (g, galaxia, { 14.0f, 9.0f, 200.0f, 14.0f }, regular, dim, juce::Justification::centredLeft);
+    drawText (g, fromUtf8 (catalogue[(size_t) juce::jlimit (0, numModules - 1, selected)].name),
+              { 14.0f + wG, 9.0f, 200.0f, 14.0f }, medium, headerText, juce::Justification::centredLeft);
+
+    const juce::String bpm (" BPM");
+    const float wB = textWidth (bpm, regular);
+    drawText (g, bpm, { w - 14.0f - wB, 9.0f, wB, 14.0f }, regular, dim, juce::Justification::right);
+    drawText (g, tempoText (processor.hostBpm.load()), { w - 14.0f - wB - 60.0f, 9.0f, 60.0f, 14.0f }, medium,
+              headerText, juce::Justification::right);
+
+    drawText (g, "Cada planeta es un efecto activo de tu cadena", { 14.0f, h - 23.0f, w - 28.0f, 14.0f }, regular,
+              dim.withAlpha ((juce::uint8) 191), juce::Justification::centredLeft);
+}
+
+} // namespace veltra::ui
