@@ -1,5 +1,7 @@
 #include "VeltraProcessor.h"
 
+#include "../ui/VeltraEditor.h"
+
 #include "../dsp/Delay.h"
 #include "../dsp/Filter.h"
 #include "../dsp/Focus.h"
@@ -115,7 +117,7 @@ bool VeltraProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* VeltraProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VeltraEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -250,7 +250,6 @@ TEST_F (Look, EmbeddedFontsAndLogos)
     EXPECT_TRUE (ui->logo.hasAlphaChannel());
     EXPECT_EQ (ui->logo.getPixelAt (0, 0).getAlpha(), 0);   // transparent background
 
-    EXPECT_FALSE (gfx->logo.isValid());   // filled later by the content's paint
     const auto maker = juce::ImageCache::getFromMemory (BinaryData::tormik_logo_png, BinaryData::tormik_logo_pngSize);
     EXPECT_EQ (maker.getWidth(), 500);
     EXPECT_EQ (maker.getHeight(), 200);

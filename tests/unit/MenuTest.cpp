@@ -1,0 +1,522 @@
+#include "OutsideCallsRecorder.h"
+#include "UiTestHelpers.h"
+
+#include "ui/Content.h"
+#include "ui/PresetsMenu.h"
+#include "ui/SettingsMenu.h"
+#include "ui/VeltraEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace veltra;
+using namespace veltra::test;
+
+namespace
+{
+struct MenuTest : ::testing::Test
+{
+    ThemeGuard themeGuard;
+    SharedLogoGuard logoGuard;
+    OutsideCallsRecorder outside;
+    VeltraProcessor p;
+
+    void SetUp() override
+    {
+        clearUserFiles();
+        useTheme (0);
+        startHistory (p);
+    }
+
+    void TearDown() override { clearUserFiles(); }
+
+    // A user preset file holding the current settings with "sat_drive" at the given value.
+    void writeUserPreset (const juce::String& name, float drive)
+    {
+        setRaw (p, "sat_drive", drive);
+        const auto keep = p.presets.currentPresetName;
+        ASSERT_TRUE (savePresetFile (p.presets, name));
+        p.presets.currentPresetName = keep;
+    }
+
+    ui::PresetsMenuRequest request (std::function<void()> onDone = {})
+    {
+        return { &p.presets, ui::presetMenuFiles(), nullptr, std::move (onDone) };
+    }
+};
+
+juce::StringArray factoryNames (const VeltraProcessor& p)
+{
+    juce::StringArray names;
+    for (const auto& preset : p.presets.factoryPresets)
+        names.add (preset.name);
+    return names;
+}
+} // namespace
+
+// ----------------------------------------------------------------------------------------- Presets menu
+
+TEST_F (MenuTest, PresetsMenuWithoutUserFilesListsFactoryPresetsAndTheCommands)
+{
+    p.presets.loadFactoryPreset (0);
+    const auto items = entries (ui::buildPresetsMenu (p.presets, {}));
+    const auto names = factoryNames (p);
+    ASSERT_EQ (names.size(), 10);
+    ASSERT_EQ (items.size(), 1u + 10u + 1u + 2u);
+
+    EXPECT_TRUE (items[0].header);
+    EXPECT_EQ (items[0].text, "FACTORY");
+    for (int i = 0; i < 10; ++i)
+    {
+        const auto& item = items[(size_t) i + 1];
+        EXPECT_EQ (item.id, i + 1);
+        EXPECT_EQ (item.text, names[i]);
+        EXPECT_TRUE (item.enabled);
+        EXPECT_EQ (item.ticked, i == 0) << item.text;
+    }
+    EXPECT_TRUE (items[11].separator);
+    EXPECT_EQ (items[12].id, ui::savePresetItem);
+    EXPECT_EQ (items[12].text, "Save preset...");
+    EXPECT_EQ (items[13].id, ui::openFolderItem);
+    EXPECT_EQ (items[13].text, "Open presets folder");
+    EXPECT_FALSE (items[12].ticked || items[13].ticked);
+}
+
+TEST_F (MenuTest, UserFilesFollowInSortedOrderAndANameLikeAFactoryPresetTicksBoth)
+{
+    for (auto* name : { "delta", "Alpha", "charlie", "Default", "bravo" })
+        writeUserPreset (name, 0.3f);
+    p.presets.loadFactoryPreset (0);
+
+    const auto items = entries (ui::buildPresetsMenu (p.presets, ui::presetMenuFiles()));
+    ASSERT_EQ (items.size(), 1u + 10u + 1u + 5u + 1u + 2u);
+    EXPECT_TRUE (items[11].header);
+    EXPECT_EQ (items[11].text, "MY PRESETS");
+
+    const char* sorted[] = { "Alpha", "bravo", "charlie", "Default", "delta" };
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto& item = items[(size_t) i + 12];
+        EXPECT_EQ (item.id, 1000 + i);
+        EXPECT_EQ (item.text, sorted[i]);
+        EXPECT_EQ (item.ticked, i == 3) << item.text;
+    }
+    EXPECT_TRUE (items[1].ticked);
+
+    // A state under a name that matches nothing ticks nothing.
+    p.presets.currentPresetName = "Somewhere else";
+    for (const auto& item : entries (ui::buildPresetsMenu (p.presets, ui::presetMenuFiles())))
+        EXPECT_FALSE (item.ticked) << item.text;
+}
+
+TEST_F (MenuTest, AtMost4000UserFilesAreListedSoTheirIdsNeverReachTheCommands)
+{
+    const auto folder = getPresetsFolder();
+    for (int i = 0; i < 4003; ++i)
+        ASSERT_TRUE (folder.getChildFile (juce::String::formatted ("p%05d.qelp", i)).create());
+
+    const auto files = ui::presetMenuFiles();
+    ASSERT_EQ (files.size(), 4000);
+    EXPECT_EQ (files.getLast().getFileNameWithoutExtension(), "p03999");
+
+    int userItems = 0, saveItems = 0;
+    for (const auto& item : entries (ui::buildPresetsMenu (p.presets, files)))
+    {
+        if (item.id >= 1000 && item.id < 5000)
+            ++userItems;
+        if (item.id == ui::savePresetItem)
+        {
+            ++saveItems;
+            EXPECT_EQ (item.text, "Save preset...");
+        }
+    }
+    EXPECT_EQ (userItems, 4000);
+    EXPECT_EQ (saveItems, 1);
+}
+
+TEST_F (MenuTest, FactoryResultLoadsThePresetAndCallsOnDone)
+{
+    int done = 0;
+    const auto r = request ([&] { ++done; });
+    const auto names = factoryNames (p);
+
+    ui::presetsMenuResult (r, 1);
+    EXPECT_EQ (p.presets.currentPresetName, names[0]);
+    ui::presetsMenuResult (r, 10);
+    EXPECT_EQ (p.presets.currentPresetName, names[9]);
+    EXPECT_EQ (done, 2);
+}
+
+TEST_F (MenuTest, UserResultLoadsTheFileAtThatPositionOfTheListTakenWithTheMenu)
+{
+    const float drives[] = { 0.11f, 0.22f, 0.33f, 0.44f, 0.55f };
+    const char* names[] = { "e1", "e2", "e3", "e4", "e5" };
+    for (int i = 0; i < 5; ++i)
+        writeUserPreset (names[i], drives[i]);
+    setRaw (p, "sat_drive", 0.9f);
+
+    int done = 0;
+    const auto r = request ([&] { ++done; });
+
+    // A file added after the menu opened does not shift the numbers.
+    writeUserPreset ("a0", 0.99f);
+    setRaw (p, "sat_drive", 0.9f);
+
+    ui::presetsMenuResult (r, 1003);
+    EXPECT_EQ (p.presets.currentPresetName, "e4");
+    EXPECT_NEAR (raw (p, "sat_drive"), 0.44f, 1.0e-4);
+    EXPECT_EQ (done, 1);
+
+    // Past the list: nothing loads, and onDone still runs.
+    ui::presetsMenuResult (r, 1005);
+    ui::presetsMenuResult (r, 4999);
+    EXPECT_EQ (p.presets.currentPresetName, "e4");
+    EXPECT_NEAR (raw (p, "sat_drive"), 0.44f, 1.0e-4);
+    EXPECT_EQ (done, 3);
+
+    // A file that went away meanwhile leaves the settings as they are.
+    getPresetsFolder().getChildFile ("e1.qelp").deleteFile();
+    ui::presetsMenuResult (r, 1000);
+    EXPECT_EQ (p.presets.currentPresetName, "e4");
+    EXPECT_EQ (done, 4);
+}
+
+TEST_F (MenuTest, DismissalAndUnknownResultsDoNothing)
+{
+    int done = 0;
+    const auto r = request ([&] { ++done; });
+    const auto before = p.apvts.copyState().toXmlString();
+    const auto name = p.presets.currentPresetName;
+
+    for (int result : { 0, -1, 5002, 9999 })
+        ui::presetsMenuResult (r, result);
+
+    EXPECT_EQ (done, 0);
+    EXPECT_EQ (p.presets.currentPresetName, name);
+    EXPECT_EQ (p.apvts.copyState().toXmlString(), before);
+    EXPECT_EQ (outside.dialogsShown, 0);
+    EXPECT_TRUE (outside.openedFolders.isEmpty());
+}
+
+TEST_F (MenuTest, OpenPresetsFolderRecreatesAMissingFolderAndOpensIt)
+{
+    int done = 0;
+    const auto r = request ([&] { ++done; });
+    getPresetsFolder().deleteRecursively();
+    const auto folder = getProductFolder().getChildFile ("Presets");
+    ASSERT_FALSE (folder.exists());
+
+    ui::presetsMenuResult (r, ui::openFolderItem);
+
+    ASSERT_EQ (outside.openedFolders.size(), 1);
+    EXPECT_EQ (outside.openedFolders[0], folder);
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (done, 0);
+}
+
+TEST_F (MenuTest, ShowingThePresetsMenuTargetsTheComponentAndActsOnItsResult)
+{
+    juce::Component target;
+    int done = 0;
+    ui::showPresetsMenu (p.presets, &target, [&] { ++done; });
+
+    ASSERT_EQ (outside.menus.size(), 1u);
+    EXPECT_EQ (outside.menus[0].target, &target);
+    EXPECT_EQ (entries (outside.menus[0].menu).front().text, "FACTORY");
+
+    outside.menus[0].done (1);
+    EXPECT_EQ (p.presets.currentPresetName, "Default");
+    EXPECT_EQ (done, 1);
+}
+
+// ----------------------------------------------------------------------------------------- Save dialog
+
+TEST_F (MenuTest, SaveDialogAsksForANameWithSaveOnReturnAndCancelOnEscape)
+{
+    VELTRA_NEEDS_DISPLAY();
+    juce::Component target;
+    qel::qel_default::LookAndFeel look;
+    target.setLookAndFeel (&look);
+    p.presets.loadFactoryPreset (0);
+
+    ui::presetsMenuResult ({ &p.presets, {}, &target, {} }, ui::savePresetItem);
+    ASSERT_EQ (outside.dialogsShown, 1);
+    auto& dialog = *outside.dialog;
+
+    EXPECT_EQ (dialog.getName(), "Save preset");
+    EXPECT_EQ (&dialog.getLookAndFeel(), &look);
+    ASSERT_NE (dialog.getTextEditor ("name"), nullptr);
+    EXPECT_EQ (dialog.typedName(), "My preset");
+    EXPECT_FALSE (dialog.getTextEditor ("name")->getPasswordCharacter() != 0);
+    ASSERT_EQ (dialog.getNumButtons(), 2);
+    std::vector<juce::Button*> buttons;
+    for (auto* child : dialog.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child))
+            buttons.push_back (b);
+    ASSERT_EQ (buttons.size(), 2u);
+    EXPECT_EQ (buttons[0]->getButtonText(), "SAVE");
+    EXPECT_EQ (buttons[1]->getButtonText(), "CANCEL");
+    EXPECT_TRUE (buttons[0]->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (buttons[1]->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)));
+
+    // A button ends the dialog with its command id as the result.
+    EXPECT_EQ (buttons[0]->getCommandID(), 1);
+    EXPECT_EQ (buttons[1]->getCommandID(), 0);
+
+    outside.dialog.reset();
+    target.setLookAndFeel (nullptr);
+}
+
+TEST_F (MenuTest, SaveDialogStartsWithAUserPresetsOwnName)
+{
+    VELTRA_NEEDS_DISPLAY();
+    writeUserPreset ("Night Choir", 0.4f);
+    ui::presetsMenuResult (request(), 1000);
+    ASSERT_EQ (p.presets.currentPresetName, "Night Choir");
+
+    ui::presetsMenuResult (request(), ui::savePresetItem);
+    ASSERT_NE (outside.dialog, nullptr);
+    EXPECT_EQ (outside.dialog->typedName(), "Night Choir");
+}
+
+TEST_F (MenuTest, InitialNameIsMyPresetOnlyForDefault)
+{
+    EXPECT_EQ (ui::initialSaveName ("Default"), "My preset");
+    EXPECT_EQ (ui::initialSaveName ("default"), "default");
+    EXPECT_EQ (ui::initialSaveName ("Deep Space Vocal"), "Deep Space Vocal");
+    EXPECT_EQ (ui::initialSaveName (""), "");
+}
+
+TEST_F (MenuTest, SaveDialogCompletionSavesOnlyWithSaveAndAName)
+{
+    struct Case
+    {
+        int button;
+        const char* text;
+        bool saved;
+    };
+    const Case cases[] = {
+        { 1, "Warm Hall", true },
+        { 1, "  Spaced  ", true },
+        { 0, "Not Saved", false },
+        { 1, "", false },
+        { 1, "   ", false },
+        { 2, "Other", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        int done = 0;
+        const bool saved = ui::saveDialogResult (p.presets, c.button, c.text, [&] { ++done; });
+        EXPECT_EQ (saved, c.saved) << c.text;
+        EXPECT_EQ (done, c.saved ? 1 : 0) << c.text;
+        if (c.saved)
+        {
+            const auto name = juce::String (c.text).trim();
+            EXPECT_EQ (p.presets.currentPresetName, name);
+            EXPECT_TRUE (getPresetsFolder().getChildFile (name + ".qelp").existsAsFile());
+        }
+    }
+    EXPECT_FALSE (getPresetsFolder().getChildFile ("Not Saved.qelp").exists());
+}
+
+TEST_F (MenuTest, DialogCompletionWritesTheTypedName)
+{
+    VELTRA_NEEDS_DISPLAY();
+    int done = 0;
+    ui::presetsMenuResult ({ &p.presets, {}, nullptr, [&] { ++done; } }, ui::savePresetItem);
+    ASSERT_NE (outside.dialog, nullptr);
+    outside.dialog->getTextEditor ("name")->setText ("Typed Here");
+
+    outside.dialogDone (0);
+    EXPECT_EQ (done, 0);
+    EXPECT_FALSE (getPresetsFolder().getChildFile ("Typed Here.qelp").exists());
+
+    outside.dialogDone (1);
+    EXPECT_EQ (done, 1);
+    EXPECT_EQ (p.presets.currentPresetName, "Typed Here");
+    EXPECT_TRUE (getPresetsFolder().getChildFile ("Typed Here.qelp").existsAsFile());
+}
+
+TEST_F (MenuTest, ADialogWhoseEditorWentAwayEndsAsCancelled)
+{
+    VELTRA_NEEDS_DISPLAY();
+    auto target = std::make_unique<juce::Component>();
+    qel::qel_default::LookAndFeel look;
+    target->setLookAndFeel (&look);
+    int done = 0;
+    ui::presetsMenuResult ({ &p.presets, {}, target.get(), [&] { ++done; } }, ui::savePresetItem);
+    ASSERT_NE (outside.dialog, nullptr);
+    outside.dialog->getTextEditor ("name")->setText ("Late Save");
+    outside.dialog->enterModalState (false, nullptr, false);
+    ASSERT_TRUE (outside.dialog->isCurrentlyModal());
+
+    target.reset();
+    EXPECT_TRUE (outside.dialog->isOrphaned());
+    EXPECT_FALSE (outside.dialog->isCurrentlyModal());
+    EXPECT_NE (&outside.dialog->getLookAndFeel(), &look);
+
+    outside.dialogDone (1);
+    EXPECT_EQ (done, 0);
+    EXPECT_FALSE (getPresetsFolder().getChildFile ("Late Save.qelp").exists());
+}
+
+// ----------------------------------------------------------------------------------------- Settings menu
+
+namespace
+{
+struct SettingsMenuTest : MenuTest
+{
+    int themeChanges = 0;
+    std::unique_ptr<ui::Content> content;
+
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        content = std::make_unique<ui::Content> (p, [this] { ++themeChanges; });
+    }
+
+    void TearDown() override
+    {
+        content.reset();
+        MenuTest::TearDown();
+    }
+
+    juce::Component::SafePointer<ui::Content> weak() { return content.get(); }
+};
+} // namespace
+
+TEST_F (SettingsMenuTest, MenuListsTheThemesWithTheCurrentOneTickedThenTheCommands)
+{
+    for (int current = 0; current < qel::numThemes; ++current)
+    {
+        qel::currentThemeIndex = current;
+        const auto menu = ui::buildSettingsMenu();
+        const auto items = entries (menu);
+        ASSERT_EQ (items.size(), 6u);
+        EXPECT_TRUE (items[0].submenu);
+        EXPECT_EQ (items[0].text, "Tema");
+        EXPECT_TRUE (items[1].separator);
+        EXPECT_EQ (items[2].id, 1);
+        EXPECT_EQ (items[2].text, "Presets...");
+        EXPECT_EQ (items[3].id, 2);
+        EXPECT_EQ (items[3].text, "Restablecer el orden de la cadena");
+        EXPECT_TRUE (items[4].separator);
+        EXPECT_EQ (items[5].id, 6);
+        EXPECT_TRUE (items[5].text.isNotEmpty());
+
+        juce::PopupMenu::MenuItemIterator top (menu);
+        ASSERT_TRUE (top.next());
+        const auto themes = entries (*top.getItem().subMenu);
+        const char* names[] = { "Medianoche Champán", "Ónix Oro Rosa", "Borgoña", "Perla" };
+        ASSERT_EQ (themes.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (themes[(size_t) i].id, 100 + i);
+            EXPECT_EQ (themes[(size_t) i].text, juce::String::fromUTF8 (names[i]));
+            EXPECT_TRUE (themes[(size_t) i].enabled);
+            EXPECT_EQ (themes[(size_t) i].ticked, i == current);
+        }
+    }
+}
+
+TEST_F (SettingsMenuTest, AnUnknownThemeFileTicksTheFirstTheme)
+{
+    qel::currentThemeIndex = 0;
+    getProductFolder().getChildFile ("tema.txt").replaceWithText ("neon");
+    qel::loadSavedTheme();
+    const auto menu = ui::buildSettingsMenu();
+    juce::PopupMenu::MenuItemIterator top (menu);
+    ASSERT_TRUE (top.next());
+    EXPECT_TRUE (entries (*top.getItem().subMenu)[0].ticked);
+}
+
+TEST_F (SettingsMenuTest, ChoosingAThemeWritesItsKeyAndAppliesIt)
+{
+    const auto file = getProductFolder().getChildFile ("tema.txt");
+    const char* keys[] = { "medianoche", "onix", "borgona", "perla" };
+
+    for (int i : { 3, 1, 1, 0, 2 })
+    {
+        content->lastParamHash = 0.5f;
+        ui::settingsMenuResult (weak(), 100 + i);
+        EXPECT_EQ (qel::currentThemeIndex, i);
+        EXPECT_EQ (file.loadFileAsString(), keys[i]);   // exactly the key, nothing after it
+        EXPECT_EQ (content->lastParamHash, -1.0f);
+    }
+    EXPECT_EQ (themeChanges, 5);
+    EXPECT_EQ (file.getSize(), 7);   // "borgona"
+}
+
+TEST_F (SettingsMenuTest, ThemeChoiceThroughTheEditorUpdatesTheSharedLook)
+{
+    content.reset();
+    VeltraEditor editor (p);
+    ui::settingsMenuResult (editor.content.get(), 103);
+
+    const auto& perla = qel::themes[3];
+    EXPECT_TRUE (qel::isLightTheme.load());
+    EXPECT_EQ (qel::accent()[0], perla.colour (22));
+    EXPECT_EQ (qel::accent()[1], perla.colour (23));
+    EXPECT_EQ (editor.lookAndFeel.findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xffffffff));
+
+    // A later editor reads the file again.
+    qel::currentThemeIndex = 0;
+    VeltraEditor next (p);
+    EXPECT_EQ (qel::currentThemeIndex, 3);
+}
+
+TEST_F (SettingsMenuTest, OrderResetPutsTheModulesBackInModuleOrder)
+{
+    p.setChainOrder ({ 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 });
+    ui::settingsMenuResult (weak(), 2);
+    EXPECT_EQ (p.getChainOrder(), (VeltraProcessor::ChainOrder { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
+    EXPECT_EQ (p.getChainOrderString(), "sat,orb,wrp,dly,rev,nov,flt,mot,foc,noi");
+}
+
+TEST_F (SettingsMenuTest, WebLinkOpensOurAddressInTheBrowser)
+{
+    ui::settingsMenuResult (weak(), 6);
+    ASSERT_EQ (outside.openedUrls.size(), 1);
+    EXPECT_EQ (outside.openedUrls[0], "https://vorix.audio/veltra-nimbo");
+    EXPECT_TRUE (juce::String (ui::makerWebAddress).startsWith ("https://"));
+}
+
+TEST_F (SettingsMenuTest, PresetsItemOpensThePresetsMenuAtTheSettingsButton)
+{
+    ui::settingsMenuResult (weak(), 1);
+    ASSERT_EQ (outside.menus.size(), 1u);
+    EXPECT_EQ (outside.menus[0].target, &content->settingsButton);
+    EXPECT_EQ (entries (outside.menus[0].menu).front().text, "FACTORY");
+
+    // Its completion survives the content.
+    auto done = outside.menus[0].done;
+    content.reset();
+    done (1);
+    EXPECT_EQ (p.presets.currentPresetName, "Default");
+}
+
+TEST_F (SettingsMenuTest, TheSettingsButtonShowsTheMenuAndALateResultDoesNothing)
+{
+    content->settingsButton.onClick();
+    ASSERT_EQ (outside.menus.size(), 1u);
+    EXPECT_EQ (outside.menus[0].target, &content->settingsButton);
+    EXPECT_EQ (entries (outside.menus[0].menu)[0].text, "Tema");
+
+    const int theme = qel::currentThemeIndex;
+    p.setChainOrder ({ 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 });
+    auto done = outside.menus[0].done;
+    content.reset();
+    done (103);
+    done (2);
+    EXPECT_EQ (qel::currentThemeIndex, theme);
+    EXPECT_FALSE (getProductFolder().getChildFile ("tema.txt").exists());
+    EXPECT_EQ (p.getChainOrder()[0], 9);
+
+    // Dismissal and unknown ids do nothing either.
+    content = std::make_unique<ui::Content> (p, [this] { ++themeChanges; });
+    for (int result : { 0, 3, 99, 104 })
+        ui::settingsMenuResult (weak(), result);
+    EXPECT_EQ (themeChanges, 0);
+    EXPECT_EQ (p.getChainOrder()[0], 9);
+    EXPECT_TRUE (outside.openedUrls.isEmpty());
+}
