@@ -19,11 +19,6 @@ constexpr float displayWidth = 552.0f;   // knob groups share the width under th
 constexpr float optionsX = 592.0f;
 constexpr float optionsWidth = 322.0f;
 
-// Option kinds of the catalogue; any other kind is shown as an on/off row.
-constexpr int selectorOption = 0;
-constexpr int toggleOption = 1;
-constexpr int noteGridOption = 2;
-
 const ModuleInfo& catalogueRecord (int module)
 {
     return getModuleCatalogue()[(size_t) juce::jlimit (0, numModules - 1, module)];
@@ -86,7 +81,7 @@ void AdvancedPanel::setModule (int module)
 
     int toggleCount = 0;
     for (const auto& option : r.options)
-        if (option.kind == toggleOption)
+        if (option.kind == OptionKind::Toggle)
             ++toggleCount;
 
     captions.clear();
@@ -96,22 +91,21 @@ void AdvancedPanel::setModule (int module)
     {
         std::unique_ptr<juce::Component> widget;
 
-        if (option.kind == selectorOption)
+        if (option.kind == OptionKind::Selector)
         {
             captions.push_back ({ fromUtf8 (option.label), { optionsX, y, optionsWidth, 14.0f } });
             widget = makeParamSeg (processor, option.paramId, accent);
             widget->setBounds (juce::Rectangle<float> (optionsX, y + 22.0f, optionsWidth, 26.0f).toNearestInt());
             y += 66.0f;
         }
-        else if (option.kind == noteGridOption)
+        else if (option.kind == OptionKind::NoteGrid)
         {
             captions.push_back ({ fromUtf8 (option.label), { optionsX, y, optionsWidth, 14.0f } });
-            // The catalogue's option kinds include an enumerator of the same name, which hides the class name.
-            widget = std::make_unique<class NoteGrid> (processor, accent);
+            widget = std::make_unique<NoteGrid> (processor, accent);
             widget->setBounds (juce::Rectangle<float> (optionsX, y + 22.0f, optionsWidth, 88.0f).toNearestInt());
             y += 128.0f;
         }
-        else
+        else   // toggles, and any kind the catalogue does not know, are on/off rows
         {
             auto row = std::make_unique<ToggleRow> (processor, option.paramId, fromUtf8 (option.label),
                                                     fromUtf8 (option.description), accent);

@@ -22,7 +22,8 @@ struct KnobGroup
     const char* idB;   // nullptr for a group of one knob
 };
 
-enum OptionKind : int { Selector = 0, Toggle = 1, NoteGrid = 2 };
+// Kinds of advanced option; scoped so that the names do not hide the widget classes of the same name.
+struct OptionKind { enum : int { Selector = 0, Toggle = 1, NoteGrid = 2 }; };
 
 struct ModuleOption
 {

@@ -21,9 +21,6 @@ namespace
 {
 const juce::Colour green (0xff00ff00);
 
-// The catalogue's option kinds have an enumerator named NoteGrid in the same namespace.
-using NoteGridWidget = class ui::NoteGrid;
-
 struct WidgetTest : ::testing::Test
 {
     VeltraProcessor p;
@@ -404,12 +401,12 @@ TEST_F (WidgetTest, NoteGridCellsAndGaps)
     setRaw (p, "dly_sync", 0.0f);
     setRaw (p, "dly_note", 5.0f);
     startHistory (p);
-    NoteGridWidget grid (p, [] { return green; });
+    ui::NoteGrid grid (p, [] { return green; });
     grid.setBounds (0, 0, 322, 88);
 
-    EXPECT_EQ (NoteGridWidget::cellText (0), "1/2");
-    EXPECT_EQ (NoteGridWidget::cellText (7), "1/8 D");
-    EXPECT_EQ (NoteGridWidget::cellText (14), "1/32 T");
+    EXPECT_EQ (ui::NoteGrid::cellText (0), "1/2");
+    EXPECT_EQ (ui::NoteGrid::cellText (7), "1/8 D");
+    EXPECT_EQ (ui::NoteGrid::cellText (14), "1/32 T");
     EXPECT_NEAR (grid.cellArea (1).getX(), 65.4f, 1.0e-4);
 
     click (grid, 62.0f, 10.0f);   // gap between cells 0 and 1
@@ -428,7 +425,7 @@ TEST_F (WidgetTest, NoteGridClickSetsNoteThenSyncAsTwoSteps)
     setRaw (p, "dly_sync", 0.0f);
     setRaw (p, "dly_note", 1.0f);
     startHistory (p);
-    NoteGridWidget grid (p, [] { return green; });
+    ui::NoteGrid grid (p, [] { return green; });
     grid.setBounds (0, 0, 322, 88);
 
     const auto cell = grid.cellArea (7);
@@ -454,7 +451,7 @@ TEST_F (WidgetTest, NoteGridClickSetsNoteThenSyncAsTwoSteps)
 TEST_F (WidgetTest, NoteGridLightsTheNoteOnlyWhileSynced)
 {
     const auto& t = qel::getCurrentTheme();
-    NoteGridWidget grid (p, [] { return green; });
+    ui::NoteGrid grid (p, [] { return green; });
     grid.setBounds (0, 0, 322, 88);
     const auto lit = t.colour (10).interpolatedWith (green, 0.22f);
     const auto probe = [&] (int i) { const auto a = grid.cellArea (i); return juce::Point<int> ((int) a.getX() + 4, (int) a.getY() + 13); };
