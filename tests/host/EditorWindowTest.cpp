@@ -1,0 +1,82 @@
+#include "HostedPlugin.h"
+
+#include "processor/UserFolders.h"
+#include "qel/Theme.h"
+#include "tests/window/EditorPicture.h"
+#include "tests/window/X11Screen.h"
+
+#include <functional>
+
+using namespace veltra::host;
+
+namespace
+{
+// Runs the message loop until `done` holds, for at most `timeoutMs`: the plug-in's window, its timer and
+// its paints all arrive through it.
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+    return true;
+}
+} // namespace
+
+// The plug-in's editor is a native window of its own inside the host's, so only the screen shows it.
+TEST (HostEditorWindow, OpensOnScreenAtItsDesignSizeAndIsDrawn)
+{
+    if (! veltra::window::displayAvailable())
+        GTEST_SKIP() << "no X display";
+    veltra::window::ignoreXErrors();
+
+    // No theme file: the editor opens in the default theme.
+    veltra::getProductFolder().getChildFile ("tema.txt").deleteFile();
+    const auto& theme = qel::themes[0];
+
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    {
+        // A plain window as a host opens for an editor; without a window manager it has no frame.
+        juce::DocumentWindow window ("VELTRA NIMBO host", juce::Colours::black, 0);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (40, 40);
+        window.setVisible (true);
+
+        pumpUntil ([&] { return editor->isShowing() && editor->getWidth() == 1200; }, 5000);
+        EXPECT_TRUE (editor->isShowing());
+        EXPECT_EQ (editor->getWidth(), 1200);
+        EXPECT_EQ (editor->getHeight(), 700);
+
+        // The first paint comes shortly after the window is mapped: look again until it is there.
+        const auto area = editor->getScreenBounds();
+        juce::Image screen;
+        juce::StringArray faults;
+        for (int tries = 0; tries < 25; ++tries)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            screen = veltra::window::toImage (veltra::window::captureScreen());
+            faults = veltra::window::findDrawingFaults (screen, area, theme);
+            if (faults.isEmpty())
+                break;
+        }
+
+        const auto picture = juce::File (VELTRA_SCREENSHOT_DIR).getChildFile ("vst3-editor-window.png");
+        EXPECT_TRUE (veltra::window::savePng (screen, picture)) << picture.getFullPathName();
+        EXPECT_TRUE (faults.isEmpty()) << "editor at " << area.toString() << " in " << picture.getFullPathName()
+                                       << ":\n  " << faults.joinIntoString ("\n  ");
+
+        window.clearContentComponent();
+    }
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);   // the plug-in's window goes first
+    plugin.reset();
+}

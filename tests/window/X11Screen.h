@@ -1,0 +1,37 @@
+#pragma once
+
+// The X server as a test sees it: whether there is one, where a top-level window is, and what the screen
+// shows. Kept apart from JUCE's headers, whose names clash with Xlib's macros.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltra::window
+{
+struct ScreenRect
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The whole screen as 0xAARRGGBB pixels, row by row from the top left.
+struct Screenshot
+{
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// True when $DISPLAY names a server that accepts a connection.
+bool displayAvailable();
+
+// Without a window manager some of the requests a toolkit makes for a new window fail harmlessly; Xlib's
+// default handler would end the whole test program on the first of them.
+void ignoreXErrors();
+
+// The first viewable window whose title is `title`, in screen coordinates.
+std::optional<ScreenRect> findViewableWindow (const std::string& title);
+
+// The root window's pixels, or an empty shot when there is no display.
+Screenshot captureScreen();
+
+} // namespace veltra::window

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs the standalone-window check on a virtual display of its own, big enough for the 1200 x 700 editor
+# with the window's frame. Exit 77 (skipped) when the virtual display or the programs are not there.
+checker="$1"
+program="$2"
+picture="$3"
+
+for tool in xvfb-run Xvfb xauth; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+for file in "$checker" "$program"; do
+    if [ ! -x "$file" ]; then
+        echo "skipped: $file is not built"
+        exit 77
+    fi
+done
+
+exec xvfb-run -a -s "-screen 0 1600x1000x24" "$checker" "$program" "$picture"
