@@ -88,24 +88,15 @@ float lfoShape (double phase, int shape) noexcept
     }
 }
 
-static float saturateCurveRaw (float u, int type) noexcept
-{
-    if (type == 0)
-    {
-        const float v = std::clamp (u, -4.5f, 4.5f);
-        return v * (v * v + 27.0f) / (9.0f * v * v + 27.0f);
-    }
-    if (type == 1)
-        return 1.6f * u / (1.0f + std::abs (u));
-
-    const float w = std::clamp (0.8f * u, -1.5f, 1.5f);
-    return 1.15f * (w - 0.14814815f * w * w * w);
-}
-
 float saturateCurve (float x, int type, float bias) noexcept
 {
     const float b = 0.6f * bias;
-    return saturateCurveRaw (x + b, type) - saturateCurveRaw (b, type);
+    switch (type)
+    {
+        case 0: return saturateShape<0> (x + b) - saturateShape<0> (b);
+        case 1: return saturateShape<1> (x + b) - saturateShape<1> (b);
+        default: return saturateShape<2> (x + b) - saturateShape<2> (b);
+    }
 }
 
 } // namespace veltra::dsp

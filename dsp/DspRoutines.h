@@ -2,6 +2,8 @@
 
 #include "Module.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -129,7 +131,29 @@ void advanceLfo (double& phase, const BlockContext& ctx, bool sync, float rate,
 // Shapes 0 sine, 1 triangle, 2 square, 3 ramp, all -1..1; any other shape gives 0.
 float lfoShape (double phase, int shape) noexcept;
 
-// Saturation transfer curve through the origin; type 0 tube, 1 tape, other hard.
+// The saturation shape F of one type (0 tube, 1 tape, 2 hard), before the bias is taken out; inline so
+// that a run of samples of one type can use it directly.
+template <int type>
+inline float saturateShape (float u) noexcept
+{
+    if constexpr (type == 0)
+    {
+        const float v = std::clamp (u, -4.5f, 4.5f);
+        return v * (v * v + 27.0f) / (9.0f * v * v + 27.0f);
+    }
+    else if constexpr (type == 1)
+    {
+        return 1.6f * u / (1.0f + std::abs (u));
+    }
+    else
+    {
+        const float w = std::clamp (0.8f * u, -1.5f, 1.5f);
+        return 1.15f * (w - 0.14814815f * w * w * w);   // levels off at 1.15 for |w| = 1.5
+    }
+}
+
+// Saturation transfer curve through the origin: F(x + b) - F(b) with b = 0.6 bias; type 0 tube, 1 tape,
+// any other hard.
 float saturateCurve (float x, int type, float bias) noexcept;
 
 // Choice value rounded to the nearest index, halves to even.

@@ -80,16 +80,21 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
 
     float* const channels[2] = { left, right };
 
+    // The phase steps change only when the jitter does, so the divisions are done then, not per sample.
+    const double wowStep = 0.55 / sampleRate;
+    double flutterStep = (2.0 * flutterJitter + 7.5) / sampleRate;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        wowPhase += 0.55 / sampleRate;
+        wowPhase += wowStep;
         if (wowPhase > 1.0)
             wowPhase -= 1.0;
-        flutterPhase += (2.0 * flutterJitter + 7.5) / sampleRate;
+        flutterPhase += flutterStep;
         if (flutterPhase > 1.0)
         {
             flutterPhase -= 1.0;
             flutterJitter = randomState.nextBipolar();
+            flutterStep = (2.0 * flutterJitter + 7.5) / sampleRate;
         }
 
         const float delay = (flutterAmount * 0.22f * (std::sin (6.2831855f * (float) flutterPhase) + 1.0f)

@@ -1,5 +1,7 @@
 #include "Nova.h"
 
+#include "CubicTap.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,7 +78,7 @@ void Nova::reset()
     loopOut[0] = loopOut[1] = 0.0f;
 }
 
-float Nova::grainStep (GrainShifter& sh, float input, float length, float ratio, float randomAmount) noexcept
+forcedinline float Nova::grainStep (GrainShifter& sh, float input, float length, float ratio, float randomAmount) noexcept
 {
     sh.line.write (input);
 
@@ -102,8 +104,12 @@ float Nova::grainStep (GrainShifter& sh, float input, float length, float ratio,
     float q = p + 0.5f;
     q -= std::floor (q);
 
-    return sh.line.readCubic (q * length + 3.0f + sh.offset) * std::sin (pi * q)
-         + sh.line.readCubic (p * length + 3.0f + sh.offset) * std::sin (pi * p);
+    // q is p half a grain on, so its window sin(pi q) is |cos(pi p)|: one sine and one cosine of the
+    // same angle serve both grains.
+    const float windowP = std::sin (pi * p);
+    const float windowQ = std::abs (std::cos (pi * p));
+    return sh.line.readCubic (q * length + 3.0f + sh.offset) * windowQ
+         + sh.line.readCubic (p * length + 3.0f + sh.offset) * windowP;
 }
 
 void Nova::process (float* left, float* right, const BlockContext& ctx)
@@ -152,6 +158,15 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
     const float dryGain = std::min (2.0f * (1.0f - mix), 1.0f);
     const float widthGain = width * 1.4f + 0.3f;
 
+    // The diffuser and loop delays hold still over the block, so their read weights are set once.
+    CubicTap diffuserTaps[2][2], loopTaps[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int stage = 0; stage < 2; ++stage)
+            diffuserTaps[c][stage].set (diffusers[(size_t) c][(size_t) stage].line, diffuserDelay[c][stage]);
+        loopTaps[c].set (loopDelays[(size_t) c], loopTime[c]);
+    }
+
     for (int n = 0; n < ctx.numSamples; ++n)
     {
         const float dry[2] = { left[n], right[n] };
@@ -180,13 +195,13 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
                 y = toneFilters[(size_t) c].process (h);
             }
 
-            y = diffusers[(size_t) c][0].process (y, diffuserDelay[c][0]);
-            y = diffusers[(size_t) c][1].process (y, diffuserDelay[c][1]);
+            y = allPassStep (diffusers[(size_t) c][0], diffuserTaps[c][0], y);
+            y = allPassStep (diffusers[(size_t) c][1], diffuserTaps[c][1], y);
             y = softClip (y);
 
             auto& loop = loopDelays[(size_t) c];
             loop.write (y);
-            loopOut[c] = loop.readCubic (loopTime[c]);
+            loopOut[c] = loopTaps[c].read (loop);
             wet[c] = loopOut[c];
         }
 

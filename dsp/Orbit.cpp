@@ -81,8 +81,24 @@ void Orbit::process (float* left, float* right, const BlockContext& ctx)
         const double phaseOffset[2] = { 0.0, 0.25 * (double) width };
         float* const channels[2] = { left, right };
 
+        // Every voice's sine is the shared LFO sine turned by a fixed angle, so one sine and one cosine
+        // per sample serve all voices of both channels: sin(a + b) = sin a cos b + cos a sin b.
+        float turnCos[2][maxVoices] = {}, turnSin[2][maxVoices] = {};
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < numVoices; ++k)
+            {
+                const double offset = (double) k / (double) numVoices + phaseOffset[ch];
+                const float angle = twoPi * (float) (offset - std::floor (offset));
+                turnCos[ch][k] = std::cos (angle);
+                turnSin[ch][k] = std::sin (angle);
+            }
+
         for (int n = 0; n < numSamples; ++n)
         {
+            const float angle = twoPi * (float) (modPhase - std::floor (modPhase));
+            const float lfoSin = std::sin (angle);
+            const float lfoCos = std::cos (angle);
+
             for (int ch = 0; ch < 2; ++ch)
             {
                 float* const io = channels[ch];
@@ -93,8 +109,7 @@ void Orbit::process (float* left, float* right, const BlockContext& ctx)
                 float sum = 0.0f;
                 for (int k = 0; k < numVoices; ++k)
                 {
-                    const double phase = (double) k / (double) numVoices + modPhase + phaseOffset[ch];
-                    const float s = std::sin (twoPi * (float) (phase - std::floor (phase)));
+                    const float s = lfoSin * turnCos[ch][k] + lfoCos * turnSin[ch][k];
                     const float d = (0.5f * s + 0.5f) * sweep + baseDelay + 1.0f;
                     sum += line.readCubic (d) * voiceGain[ch][k];
                 }

@@ -1,5 +1,7 @@
 #include "Reverb.h"
 
+#include "CubicTap.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,6 +48,28 @@ int spaceTypeIndex (float value) noexcept
 float clampedCorner (float f, float fs) noexcept
 {
     return f < 5.0f ? 5.0f : std::min (f, 0.49f * fs);
+}
+
+// Longest run of samples worked stage by stage.
+constexpr int maxChunk = 64;
+
+// DelayLine::readCubic as it will read once `ahead` more samples have been written, with the same
+// clamp and arithmetic, so that a chunk can read before it writes.
+float readCubicAhead (const DelayLine& line, float delaySamples, int ahead) noexcept
+{
+    const int mask = line.mask;
+    const float d = delaySamples < 1.0f ? 1.0f : std::min (delaySamples, (float) (mask - 4));
+    const int i = (int) d;
+    const float t = d - (float) i;
+    const int b = line.writeIndex + ahead - i;
+    const float* buf = line.buffer.data();
+    const float y0 = buf[b & mask];
+    const float y1 = buf[(b - 1) & mask];
+    const float y2 = buf[(b - 2) & mask];
+    const float y3 = buf[(b - 3) & mask];
+    return y1 + t * (0.5f * (y2 - y0)
+                     + t * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3)
+                            + t * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
 }
 } // namespace
 
@@ -170,80 +194,149 @@ void Reverb::process (float* left, float* right, const BlockContext& ctx)
     for (int k = 0; k < numLines; ++k)
         modIncrement[k] = (1.0 + 0.13 * (double) k) * modRate / sampleRate;
 
-    // Per sample.
-    for (int i = 0; i < ctx.numSamples; ++i)
+    // Every read whose delay holds still over the block gets its weights here, once.
+    CubicTap preDelayTap, diffuserTapLeft[numDiffusers], diffuserTapRight[numDiffusers], lineTap[numLines];
+    preDelayTap.set (preDelay[0], preDelaySamples);
+    for (int j = 0; j < numDiffusers; ++j)
     {
-        const float xL = left[i];
-        const float xR = right[i];
+        diffuserTapLeft[j].set (diffusersLeft[(size_t) j].line, diffDelayLeft[j]);
+        diffuserTapRight[j].set (diffusersRight[(size_t) j].line, diffDelayRight[j]);
+    }
+    for (int k = 0; k < numLines; ++k)
+        lineTap[k].set (lines[(size_t) k], lineLength[k]);
 
-        preDelay[0].write (xL);
-        preDelay[1].write (xR);
-        float pL = preDelay[0].readCubic (preDelaySamples);
-        float pR = preDelay[1].readCubic (preDelaySamples);
+    // The samples are worked in chunks, each stage over the whole chunk before the next. The network
+    // reads of a chunk all come before its writes, which is the same as reading sample by sample as long
+    // as no read reaches a sample written in the same chunk: the chunk is never longer than the
+    // shortest delay read from the network.
+    float shortestRead = std::min ((float) maxChunk, (float) (lines[0].mask - 4));
+    for (int k = 0; k < numLines; ++k)
+        shortestRead = std::min (shortestRead, modulated && (k & 1) == 0 ? lineLength[k] - modDepth : lineLength[k]);
+    const int chunkLength = std::clamp ((int) shortestRead, 1, maxChunk);
+
+    for (int start = 0; start < ctx.numSamples; start += chunkLength)
+    {
+        const int n = std::min (chunkLength, ctx.numSamples - start);
+        float* const chunkLeft = left + start;
+        float* const chunkRight = right + start;
+
+        // Pre-delay (read after the write), low cut and diffusion.
+        float diffused[2][maxChunk];
+        writeThenReadRun (preDelay[0], preDelayTap, chunkLeft, diffused[0], n);
+        writeThenReadRun (preDelay[1], preDelayTap, chunkRight, diffused[1], n);
 
         if (lowCutOn)
-        {
-            pL -= lowCutFilters[0].process (pL);
-            pR -= lowCutFilters[1].process (pR);
-        }
+            for (int m = 0; m < n; ++m)
+            {
+                diffused[0][m] -= lowCutFilters[0].process (diffused[0][m]);
+                diffused[1][m] -= lowCutFilters[1].process (diffused[1][m]);
+            }
 
-        float dL = pL, dR = pR;
         for (int j = 0; j < numDiffusers; ++j)
         {
-            dL = diffusersLeft[(size_t) j].process (dL, diffDelayLeft[j]);
-            dR = diffusersRight[(size_t) j].process (dR, diffDelayRight[j]);
+            allPassRun (diffusersLeft[(size_t) j], diffuserTapLeft[j], diffused[0], n);
+            allPassRun (diffusersRight[(size_t) j], diffuserTapRight[j], diffused[1], n);
         }
 
-        float o[numLines];
+        // Network reads. Only the even lines are modulated; the odd ones (and all of them without
+        // modulation) read at their fixed lengths.
+        float raw[numLines][maxChunk];
         for (int k = 0; k < numLines; ++k)
         {
-            float d = lineLength[k];
+            const DelayLine& line = lines[(size_t) k];
+            float* const out = raw[k];
             if (modulated && (k & 1) == 0)
             {
                 double& phase = modPhases[(size_t) k];
-                phase += modIncrement[k];
-                if (phase > 1.0)
-                    phase -= 1.0;
-                d += std::sin (6.2831855f * (float) phase) * modDepth;
+                for (int m = 0; m < n; ++m)
+                {
+                    phase += modIncrement[k];
+                    if (phase > 1.0)
+                        phase -= 1.0;
+                    const float d = lineLength[k] + std::sin (6.2831855f * (float) phase) * modDepth;
+                    out[m] = readCubicAhead (line, d, m);
+                }
             }
-            o[k] = dampingFilters[(size_t) k].process (lines[(size_t) k].readCubic (d));
+            else
+            {
+                readAheadRun (line, lineTap[k], out, n);
+            }
         }
 
-        float h[numLines];
-        std::copy (o, o + numLines, h);
-        for (int span = 1; span < numLines; span *= 2)
-            for (int blockStart = 0; blockStart < numLines; blockStart += 2 * span)
-                for (int j = blockStart; j < blockStart + span; ++j)
+        // Damping: the eight filters side by side, sample by sample.
+        float o[numLines][maxChunk];
+        {
+            float state[numLines], coefficient[numLines];
+            for (int k = 0; k < numLines; ++k)
+            {
+                state[k] = dampingFilters[(size_t) k].state;
+                coefficient[k] = dampingFilters[(size_t) k].coefficient;
+            }
+            for (int m = 0; m < n; ++m)
+                for (int k = 0; k < numLines; ++k)
                 {
-                    const float a = h[j];
-                    const float b = h[j + span];
-                    h[j] = a + b;
-                    h[j + span] = a - b;
+                    state[k] += (raw[k][m] - state[k]) * coefficient[k];
+                    o[k][m] = state[k];
                 }
+            for (int k = 0; k < numLines; ++k)
+                dampingFilters[(size_t) k].state = state[k];
+        }
+
+        // Mixing into the network's new inputs (kept for the writes) and the output taps.
+        float in[numLines][maxChunk], mid[maxChunk], side[maxChunk];
+        for (int m = 0; m < n; ++m)
+        {
+            const float dL = diffused[0][m];
+            const float dR = diffused[1][m];
+
+            // Unnormalised 8-point Walsh-Hadamard transform, spans 1, 2 and 4.
+            const float a0 = o[0][m] + o[1][m], a1 = o[0][m] - o[1][m];
+            const float a2 = o[2][m] + o[3][m], a3 = o[2][m] - o[3][m];
+            const float a4 = o[4][m] + o[5][m], a5 = o[4][m] - o[5][m];
+            const float a6 = o[6][m] + o[7][m], a7 = o[6][m] - o[7][m];
+            const float b0 = a0 + a2, b2 = a0 - a2, b1 = a1 + a3, b3 = a1 - a3;
+            const float b4 = a4 + a6, b6 = a4 - a6, b5 = a5 + a7, b7 = a5 - a7;
+
+            in[0][m] = (b0 + b4) * 0.35355338f * lineGain[0] + dL * injection;
+            in[1][m] = (b1 + b5) * 0.35355338f * lineGain[1] + dR * injection;
+            in[2][m] = (b2 + b6) * 0.35355338f * lineGain[2] + dL * injection;
+            in[3][m] = (b3 + b7) * 0.35355338f * lineGain[3] + dR * injection;
+            in[4][m] = (b0 - b4) * 0.35355338f * lineGain[4] + dL * injection;
+            in[5][m] = (b1 - b5) * 0.35355338f * lineGain[5] + dR * injection;
+            in[6][m] = (b2 - b6) * 0.35355338f * lineGain[6] + dL * injection;
+            in[7][m] = (b3 - b7) * 0.35355338f * lineGain[7] + dR * injection;
+
+            const float tapL = 0.42f * (o[0][m] + o[2][m] + o[4][m] + o[6][m] - 0.5f * (o[1][m] + o[5][m]));
+            const float tapR = 0.42f * (o[1][m] + o[3][m] + o[5][m] + o[7][m] - 0.5f * (o[2][m] + o[6][m]));
+            mid[m] = (tapL + tapR) * 0.5f;
+            side[m] = (tapL - tapR) * 0.5f * width;
+        }
+
+        // Ducking and output.
+        for (int m = 0; m < n; ++m)
+        {
+            const float xL = chunkLeft[m];
+            const float xR = chunkRight[m];
+
+            if (ducking)
+            {
+                const float e = std::abs ((xL + xR) * 0.5f);
+                const float c = e > duckEnvelope ? duckAttack : duckRelease;
+                duckEnvelope = (1.0f - c) * e + c * duckEnvelope;
+                const float target = 1.0f - std::clamp (5.0f * duckEnvelope, 0.0f, 1.0f) * 0.65f;
+                duckGain += (target - duckGain) * 0.0015f;
+            }
+            else
+            {
+                duckGain = 1.0f;
+            }
+
+            chunkLeft[m] = (mid[m] + side[m]) * wet * duckGain + xL * dry;
+            chunkRight[m] = (mid[m] - side[m]) * wet * duckGain + xR * dry;
+        }
 
         for (int k = 0; k < numLines; ++k)
-            lines[(size_t) k].write (h[k] * 0.35355338f * lineGain[k] + ((k & 1) == 0 ? dL : dR) * injection);
-
-        const float tapL = 0.42f * (o[0] + o[2] + o[4] + o[6] - 0.5f * (o[1] + o[5]));
-        const float tapR = 0.42f * (o[1] + o[3] + o[5] + o[7] - 0.5f * (o[2] + o[6]));
-        const float mid = (tapL + tapR) * 0.5f;
-        const float side = (tapL - tapR) * 0.5f * width;
-
-        if (ducking)
-        {
-            const float e = std::abs ((xL + xR) * 0.5f);
-            const float c = e > duckEnvelope ? duckAttack : duckRelease;
-            duckEnvelope = (1.0f - c) * e + c * duckEnvelope;
-            const float target = 1.0f - std::clamp (5.0f * duckEnvelope, 0.0f, 1.0f) * 0.65f;
-            duckGain += (target - duckGain) * 0.0015f;
-        }
-        else
-        {
-            duckGain = 1.0f;
-        }
-
-        left[i] = (mid + side) * wet * duckGain + xL * dry;
-        right[i] = (mid - side) * wet * duckGain + xR * dry;
+            writeRun (lines[(size_t) k], in[k], n);
     }
 
     updateLevel (left, right, ctx.numSamples);

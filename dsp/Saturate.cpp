@@ -13,6 +13,26 @@ float cornerCoefficient (float hz, float fs) noexcept
     const float f = hz < 5.0f ? 5.0f : std::min (hz, 0.49f * fs);
     return OnePole::coefficientFor (f, fs);
 }
+
+// saturateCurve (x, type, bias) over x[0..n) in place, with its constant term F(b) taken once.
+template <int type>
+void curveRun (float* x, size_t n, float bias) noexcept
+{
+    const float b = 0.6f * bias;
+    const float atBias = saturateShape<type> (b);
+    for (size_t i = 0; i < n; ++i)
+        x[i] = saturateShape<type> (x[i] + b) - atBias;
+}
+
+void saturateRun (float* x, size_t n, int type, float bias) noexcept
+{
+    if (type == 0)
+        curveRun<0> (x, n, bias);
+    else if (type == 1)
+        curveRun<1> (x, n, bias);
+    else
+        curveRun<2> (x, n, bias);
+}
 } // namespace
 
 void Saturate::prepare (double newSampleRate, int maxBlockSize)
@@ -100,18 +120,13 @@ void Saturate::processChunk (float* left, float* right, int numSamples, const Se
         juce::dsp::AudioBlock<float> block (wetBuffer.getArrayOfWritePointers(), 2, 0, (size_t) numSamples);
         auto up = oversampler.processSamplesUp (block);
         for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
-        {
-            float* u = up.getChannelPointer (ch);
-            for (size_t i = 0; i < up.getNumSamples(); ++i)
-                u[i] = saturateCurve (u[i], s.type, bias);
-        }
+            saturateRun (up.getChannelPointer (ch), up.getNumSamples(), s.type, bias);
         oversampler.processSamplesDown (block);
     }
     else
     {
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < numSamples; ++i)
-                wet[ch][i] = saturateCurve (wet[ch][i], s.type, bias);
+            saturateRun (wet[ch], (size_t) numSamples, s.type, bias);
     }
 
     const float wetGain = s.outGain * s.autoGain * s.mix;

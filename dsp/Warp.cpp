@@ -52,14 +52,27 @@ void Warp::process (float* left, float* right, const BlockContext& ctx)
 
         float* const channels[2] = { left, right };
 
+        // The right channel's sine is the left one turned by the fixed offset angle, so one sine and one
+        // cosine per sample serve both: sin(a + b) = sin a cos b + cos a sin b.
+        float turnCos[2], turnSin[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float angle = twoPi * (float) (phaseOffset[ch] - std::floor (phaseOffset[ch]));
+            turnCos[ch] = std::cos (angle);
+            turnSin[ch] = std::sin (angle);
+        }
+
         for (int n = 0; n < numSamples; ++n)
         {
+            const float angle = twoPi * (float) (modPhase - std::floor (modPhase));
+            const float lfoSin = std::sin (angle);
+            const float lfoCos = std::cos (angle);
+
             for (int ch = 0; ch < 2; ++ch)
             {
                 float* const io = channels[ch];
                 const float x = io[n];
-                const double phase = modPhase + phaseOffset[ch];
-                const float s = std::sin (twoPi * (float) (phase - std::floor (phase)));
+                const float s = lfoSin * turnCos[ch] + lfoCos * turnSin[ch];
 
                 float w;
                 if (! flanger)

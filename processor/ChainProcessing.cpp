@@ -216,7 +216,6 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
 
 void VeltraProcessor::processMaster (float* left, float* right, int n)
 {
-    float* ch[2] = { left, right };
     const float fs = (float) sampleRate;
 
     const float color = colorParam->load();
@@ -228,8 +227,12 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
         {
             setLowShelf (tiltLow[c], lowA, 1570.7964f / fs);
             setHighShelf (tiltHigh[c], highA, 21991.148f / fs);
-            for (int j = 0; j < n; ++j)
-                ch[c][j] = tiltHigh[c].process (tiltLow[c].process (ch[c][j]));
+        }
+        // Both channels in one pass, so that their filter chains overlap.
+        for (int j = 0; j < n; ++j)
+        {
+            left[j] = tiltHigh[0].process (tiltLow[0].process (left[j]));
+            right[j] = tiltHigh[1].process (tiltLow[1].process (right[j]));
         }
     }
 
@@ -261,29 +264,25 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
         }
     }
 
+    // A master cut runs both channels in one pass through its pair of filters, keeping one of their outputs.
+    auto runCut = [&] (dsp::Svf (&filters)[2], float cutoff, float dsp::Svf::Outputs::*keep)
+    {
+        for (auto& f : filters)
+            f.setCoefficients (cutoff, 0.707f, sampleRate);
+        for (int j = 0; j < n; ++j)
+        {
+            left[j] = filters[0].process (left[j]).*keep;
+            right[j] = filters[1].process (right[j]).*keep;
+        }
+    };
+
     const float low = lowParam->load();
     if (low > 0.001f)
-    {
-        const float cutoff = 20.0f * std::pow (30.0f, low);
-        for (int c = 0; c < 2; ++c)
-        {
-            masterLowCut[c].setCoefficients (cutoff, 0.707f, sampleRate);
-            for (int j = 0; j < n; ++j)
-                ch[c][j] = masterLowCut[c].process (ch[c][j]).high;
-        }
-    }
+        runCut (masterLowCut, 20.0f * std::pow (30.0f, low), &dsp::Svf::Outputs::high);
 
     const float high = highParam->load();
     if (high > 0.001f)
-    {
-        const float cutoff = 20000.0f * std::pow (0.1f, high);
-        for (int c = 0; c < 2; ++c)
-        {
-            masterHighCut[c].setCoefficients (cutoff, 0.707f, sampleRate);
-            for (int j = 0; j < n; ++j)
-                ch[c][j] = masterHighCut[c].process (ch[c][j]).low;
-        }
-    }
+        runCut (masterHighCut, 20000.0f * std::pow (0.1f, high), &dsp::Svf::Outputs::low);
 
     const float target = std::pow (10.0f, volParam->load() * 0.05f);
     float gain = volumeGain;
