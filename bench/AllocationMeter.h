@@ -2,14 +2,13 @@
 
 #include <cstddef>
 
-// Counts the bytes allocated on this thread while armed.
+// Measures the heap memory taken while it lives: bytes still held at the time of asking (malloc's own
+// count, so JUCE's HeapBlocks count as well as operator new).
 struct AllocationMeter
 {
     AllocationMeter();
-    ~AllocationMeter();
     std::size_t bytes() const;
-    std::size_t count() const;
 
 private:
-    std::size_t startBytes, startCount;
+    std::size_t startBytes;
 };

@@ -192,7 +192,7 @@ void printMemory()
         at192 = (double) meter192.bytes() / 1024.0;
     }
     std::printf ("  %-34s %9.1f %9s\n", "processor (construction)", constructed, "");
-    std::printf ("  %-34s %9s %9.1f\n", "processor (prepareToPlay, growth)", "", at192);
+    std::printf ("  %-34s %9s %9.1f\n", "processor (prepareToPlay, net growth)", "", at192);
 }
 
 Options parse (int argc, char** argv)
