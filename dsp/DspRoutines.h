@@ -30,12 +30,16 @@ struct DelayLine
     }
 
     // A whole-number delay d returns the sample written d writes before the most recent one.
-    float readCubic (float delaySamples) const noexcept
+    float readCubic (float delaySamples) const noexcept { return readCubicAhead (delaySamples, 0); }
+
+    // The read as it will be once `ahead` more samples have been written, with the same clamp and
+    // arithmetic, so that a run of samples can read before it writes.
+    float readCubicAhead (float delaySamples, int ahead) const noexcept
     {
-        float d = delaySamples < 1.0f ? 1.0f : std::min (delaySamples, (float) (mask - 4));
+        const float d = delaySamples < 1.0f ? 1.0f : std::min (delaySamples, (float) (mask - 4));
         const int i = (int) d;
         const float t = d - (float) i;
-        const int b = writeIndex - i;
+        const int b = writeIndex + ahead - i;
         const float* buf = buffer.data();
         const float y0 = buf[b & mask];
         const float y1 = buf[(b - 1) & mask];

@@ -14,8 +14,7 @@ constexpr float maxLoopGain = 0.95f;
 
 float vintageSaturate (float y) noexcept
 {
-    const float v = std::clamp (1.3f * y, -4.5f, 4.5f);
-    return v * (v * v + 27.0f) / (9.0f * v * v + 27.0f) / 1.3f;
+    return saturateShape<0> (1.3f * y) / 1.3f;
 }
 } // namespace
 

@@ -53,24 +53,6 @@ float clampedCorner (float f, float fs) noexcept
 // Longest run of samples worked stage by stage.
 constexpr int maxChunk = 64;
 
-// DelayLine::readCubic as it will read once `ahead` more samples have been written, with the same
-// clamp and arithmetic, so that a chunk can read before it writes.
-float readCubicAhead (const DelayLine& line, float delaySamples, int ahead) noexcept
-{
-    const int mask = line.mask;
-    const float d = delaySamples < 1.0f ? 1.0f : std::min (delaySamples, (float) (mask - 4));
-    const int i = (int) d;
-    const float t = d - (float) i;
-    const int b = line.writeIndex + ahead - i;
-    const float* buf = line.buffer.data();
-    const float y0 = buf[b & mask];
-    const float y1 = buf[(b - 1) & mask];
-    const float y2 = buf[(b - 2) & mask];
-    const float y3 = buf[(b - 3) & mask];
-    return y1 + t * (0.5f * (y2 - y0)
-                     + t * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3)
-                            + t * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
-}
 } // namespace
 
 void Reverb::prepare (double newSampleRate, int)
@@ -254,7 +236,7 @@ void Reverb::process (float* left, float* right, const BlockContext& ctx)
                     if (phase > 1.0)
                         phase -= 1.0;
                     const float d = lineLength[k] + std::sin (6.2831855f * (float) phase) * modDepth;
-                    out[m] = readCubicAhead (line, d, m);
+                    out[m] = line.readCubicAhead (d, m);
                 }
             }
             else
