@@ -85,15 +85,15 @@ VeltraProcessor::VeltraProcessor()
 
 VeltraProcessor::~VeltraProcessor() = default;
 
-void VeltraProcessor::prepareModules (double rate, int blockSize)
+void VeltraProcessor::prepareModules (double rate, int pieceSize)
 {
     for (auto& m : modules)
-        m->prepare (rate, blockSize);
-    masterReverb.prepare (rate, blockSize);
+        m->prepare (rate, pieceSize);
+    masterReverb.prepare (rate, pieceSize);
 
     for (auto* b : { &workBuffer, &dryBuffer, &parallelInput, &parallelSum })
-        if (b->getNumChannels() != 2 || b->getNumSamples() != blockSize)
-            b->setSize (2, blockSize, false, false, true);
+        if (b->getNumChannels() != 2 || b->getNumSamples() != pieceSize)
+            b->setSize (2, pieceSize, false, false, true);
 }
 
 void VeltraProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)

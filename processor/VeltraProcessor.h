@@ -131,7 +131,7 @@ public:
     juce::String abOrders[2];
 
 private:
-    void prepareModules (double rate, int blockSize);
+    void prepareModules (double rate, int pieceSize);
     void processMaster (float* left, float* right, int numSamples);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraProcessor)

@@ -71,7 +71,9 @@ TEST (ChainOrder, TextForms)
         p.setChainOrderFromString (c.text);
         EXPECT_EQ (p.getChainOrder(), c.accepted ? c.expected : start) << c.text;
         if (c.accepted)
+        {
             EXPECT_EQ (p.getChainOrderString(), c.expected == defaultOrder ? defaultText
                                                                            : "noi,foc,mot,flt,nov,rev,dly,wrp,orb,sat");
+        }
     }
 }

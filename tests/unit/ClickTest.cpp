@@ -290,7 +290,9 @@ TEST (Click, BypassOnAndOff)
         rig.run (runSeconds (switchWindows));
         m = measure (rig, change, switchWindows);
         if (bc.checkReturn)
+        {
             EXPECT_LE (m.excess(), margin) << bc.name << ", bypass off: " << describe (m);
+        }
     }
 }
 

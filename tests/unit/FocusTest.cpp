@@ -159,7 +159,9 @@ TEST (Focus, NeutralShapingAppliesOnlyOutputGainAndClip)
             EXPECT_NEAR (s.r[i], c.expected, 1e-4f);
         }
         if (c.clip)
+        {
             EXPECT_LT (std::abs (s.l[1999]), 1.0f / 1.05f);
+        }
     }
 }
 

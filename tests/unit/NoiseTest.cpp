@@ -230,7 +230,9 @@ TEST (Noise, BitDepthQuantisesToItsSteps)
                 ++levels;
         }
         if (c.step > 0.0f)
+        {
             EXPECT_NEAR ((double) levels, 2.0 / c.step + 1.0, 1.0) << c.bits << " bits";
+        }
     }
 }
 

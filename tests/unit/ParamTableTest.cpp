@@ -38,7 +38,9 @@ TEST (ParamTable, RowsPerGroupAndKind)
                 group = m;
         EXPECT_GE (group, lastGroup) << s.id;
         if (group != lastGroup && group < numModules)
+        {
             EXPECT_EQ (id, moduleOnParamId (group));
+        }
         lastGroup = group;
 
         if (s.kind == Choice)
@@ -59,7 +61,9 @@ TEST (ParamTable, RowsPerGroupAndKind)
             EXPECT_TRUE (s.defaultValue == 0.0f || s.defaultValue == 1.0f) << s.id;
         }
         if (s.kind == Bool || s.kind == Choice)
+        {
             EXPECT_EQ (s.format, Plain) << s.id;
+        }
         if (s.centreValue > 0.0f)
         {
             EXPECT_EQ (s.kind, Float) << s.id;

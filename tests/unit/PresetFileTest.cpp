@@ -134,7 +134,9 @@ TEST_F (PresetFiles, SavedTextForDefaults)
     int i = 0;
     for (const auto& spec : veltra::getParamSpecs())
         if (juce::String (spec.id) != "m_bypass")
+        {
             EXPECT_EQ (ids[i++], spec.id);
+        }
 
     EXPECT_EQ (userFileNames(), juce::StringArray ("Known.qelp"));   // no temporary file left behind
 }
@@ -249,7 +251,9 @@ TEST_F (PresetFiles, SaveThenLoadRestoresEverythingButBypass)
     const auto loaded = valuesOf (other);
     for (size_t i = 0; i < saved.size(); ++i)
         if (juce::String (veltra::getParamSpecs()[i].id) != "m_bypass")
+        {
             EXPECT_NEAR (loaded[i], saved[i], 1e-5f * std::max (1.0f, std::abs (saved[i]))) << veltra::getParamSpecs()[i].id;
+        }
 }
 
 TEST_F (PresetFiles, PartialFileChangesOnlyWhatItNames)

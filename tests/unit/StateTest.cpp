@@ -394,7 +394,9 @@ TEST (PluginStateBadInput, SeededRandomBlocks)
         const auto before = snapshotOf (proc);
         proc.setStateInformation (block.getData(), (int) block.getSize());
         if (kind == 0)
+        {
             ASSERT_TRUE (snapshotOf (proc) == before) << "round " << round;
+        }
 
         for (const auto& spec : veltra::getParamSpecs())
         {
