@@ -15,6 +15,9 @@ void VeltraProcessor::setParam (const juce::String& id, float value)
     if (p == nullptr || ! std::isfinite (value))
         return;
 
+    // A knob gesture just before reaches the tree only on its timer flush; flushing first keeps that
+    // gesture in its own undo step instead of this one.
+    apvts.copyState();
     undoManager.beginNewTransaction();
     p->beginChangeGesture();
     p->setValueNotifyingHost (p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (value)));

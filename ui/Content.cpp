@@ -67,6 +67,7 @@ Content::Content (VeltraProcessor& p, std::function<void()> themeChanged)
     presetsButton.onClick = [this] { openPresetsMenu (&presetsButton); };
     undoButton.onClick = [this]
     {
+        processor.apvts.copyState();   // a gesture not yet flushed to the tree belongs in the history first
         processor.undoManager.undo();
         refresh();
     };

@@ -167,6 +167,27 @@ TEST (ParamAccess, EachWriteIsOneUndoStep)
     EXPECT_NEAR (proc.getParam ("sat_drive"), 0.9f, 1e-6f);
 }
 
+TEST (ParamAccess, AKnobGestureJustBeforeStaysItsOwnStep)
+{
+    VeltraProcessor proc;
+    const float drive0 = proc.getParam ("sat_drive");
+
+    // A knob's attachment: a new transaction, then the value, which the tree records only on its next flush.
+    auto* drive = proc.apvts.getParameter ("sat_drive");
+    proc.undoManager.beginNewTransaction();
+    drive->beginChangeGesture();
+    drive->setValueNotifyingHost (drive->convertTo0to1 (0.8f));
+    drive->endChangeGesture();
+
+    proc.setParam ("m_bypass", 1.0f);
+
+    ASSERT_TRUE (proc.undoManager.undo());
+    EXPECT_EQ (proc.getParam ("m_bypass"), 0.0f);
+    EXPECT_NEAR (proc.getParam ("sat_drive"), 0.8f, 1e-6f);
+    ASSERT_TRUE (proc.undoManager.undo());
+    EXPECT_NEAR (proc.getParam ("sat_drive"), drive0, 1e-6f);
+}
+
 TEST (ParamAccess, WriteIsOneHostGesture)
 {
     VeltraProcessor proc;
