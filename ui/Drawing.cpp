@@ -1,5 +1,6 @@
 #include "Drawing.h"
 
+#include "Gfx.h"
 #include "../qel/SharedGfx.h"
 #include "../qel/Theme.h"
 
@@ -105,6 +106,31 @@ juce::Path ringHalfPath (float scale, juce::Point<float> centre, bool back)
             path.lineTo (p);
     }
     return path;
+}
+
+void drawSegmentCell (juce::Graphics& g, juce::Rectangle<float> r, float corner, const juce::String& text,
+                      bool lit, juce::Colour accent, float litTint)
+{
+    const auto& theme = qel::getCurrentTheme();
+    const bool light = qel::isLightTheme.load();
+    if (lit)
+    {
+        drawGlow (g, r, corner, accent, light ? 0.4f : 0.8f, 6.0f);
+        g.setColour (theme.colour (10).interpolatedWith (accent, litTint));
+        g.fillRoundedRectangle (r, corner);
+        g.setColour (accent);
+        g.drawRoundedRectangle (r, corner, 1.0f);
+        drawText (g, text, r, qel::font (10.5f, 1), light ? theme.colour (27) : juce::Colours::white,
+                  juce::Justification::centred);
+    }
+    else
+    {
+        g.setColour (theme.colour (10));
+        g.fillRoundedRectangle (r, corner);
+        g.setColour (theme.colour (11));
+        g.drawRoundedRectangle (r, corner, 1.0f);
+        drawText (g, text, r, qel::font (10.5f, 0), theme.colour (20), juce::Justification::centred);
+    }
 }
 
 } // namespace veltra::ui

@@ -17,6 +17,11 @@ void drawGlow (juce::Graphics& g, juce::Rectangle<float> r, float corner, juce::
 // A solid dot with a radial halo of 3.2 radii when glow > 0.
 void drawGlowDot (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float glow);
 
+// One cell of a segmented row with its centred text: the lit cell glows in the accent, its fill tinted
+// towards it by litTint; an unlit cell is drawn in theme colours 10 and 11.
+void drawSegmentCell (juce::Graphics& g, juce::Rectangle<float> r, float corner, const juce::String& text,
+                      bool lit, juce::Colour accent, float litTint);
+
 // One half of the emblem's tilted ring: the near half, or the far half with back set.
 juce::Path ringHalfPath (float scale, juce::Point<float> centre, bool back);
 

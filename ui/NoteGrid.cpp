@@ -59,7 +59,6 @@ void NoteGrid::mouseUp (const juce::MouseEvent& e)
 void NoteGrid::paint (juce::Graphics& g)
 {
     const auto& theme = qel::getCurrentTheme();
-    const bool light = qel::isLightTheme.load();
     const auto accentColour = accent ? accent() : theme.colour (22);
     const int selected = processor->getParam ("dly_sync") > 0.5f ? dsp::roundChoice (processor->getParam ("dly_note"))
                                                                   : -1;
@@ -69,30 +68,7 @@ void NoteGrid::paint (juce::Graphics& g)
         const auto area = cellArea (i);
         const juce::Rectangle<float> rect (area.getX() + 0.5f, area.getY() + 0.5f,
                                            juce::jmax (area.getWidth() - 1.0f, 0.0f), 25.0f);
-        juce::Colour textColour;
-        juce::Font textFont;
-
-        if (i == selected)
-        {
-            drawGlow (g, rect, corner, accentColour, light ? 0.4f : 0.8f, 6.0f);
-            g.setColour (theme.colour (10).interpolatedWith (accentColour, 0.22f));
-            g.fillRoundedRectangle (rect, corner);
-            g.setColour (accentColour);
-            g.drawRoundedRectangle (rect, corner, 1.0f);
-            textColour = light ? theme.colour (27) : juce::Colours::white;
-            textFont = qel::font (10.5f, 1);
-        }
-        else
-        {
-            g.setColour (theme.colour (10));
-            g.fillRoundedRectangle (rect, corner);
-            g.setColour (theme.colour (11));
-            g.drawRoundedRectangle (rect, corner, 1.0f);
-            textColour = theme.colour (20);
-            textFont = qel::font (10.5f, 0);
-        }
-
-        drawText (g, cellText (i), rect, textFont, textColour, juce::Justification::centred);
+        drawSegmentCell (g, rect, corner, cellText (i), i == selected, accentColour, 0.22f);
     }
 }
 

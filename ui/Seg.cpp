@@ -74,30 +74,7 @@ void Seg::paint (juce::Graphics& g)
         const float width = segmentWidth (i);
         const juce::Rectangle<float> r (left + 0.5f, 0.5f, juce::jmax (width - 1.0f, 0.0f),
                                         juce::jmax (segmentHeight - 1.0f, 0.0f));
-        juce::Colour textColour;
-        juce::Font textFont;
-
-        if (isSelected && isSelected (i))
-        {
-            drawGlow (g, r, corner, accentColour, light ? 0.4f : 0.8f, 6.0f);
-            g.setColour (theme.colour (10).interpolatedWith (accentColour, light ? 0.25f : 0.18f));
-            g.fillRoundedRectangle (r, corner);
-            g.setColour (accentColour);
-            g.drawRoundedRectangle (r, corner, 1.0f);
-            textColour = light ? theme.colour (27) : juce::Colours::white;
-            textFont = qel::font (10.5f, 1);
-        }
-        else
-        {
-            g.setColour (theme.colour (10));
-            g.fillRoundedRectangle (r, corner);
-            g.setColour (theme.colour (11));
-            g.drawRoundedRectangle (r, corner, 1.0f);
-            textColour = theme.colour (20);
-            textFont = qel::font (10.5f, 0);
-        }
-
-        drawText (g, labels[i], r, textFont, textColour, juce::Justification::centred);
+        drawSegmentCell (g, r, corner, labels[i], isSelected && isSelected (i), accentColour, light ? 0.25f : 0.18f);
         left += width + gap;
     }
 }
