@@ -18,6 +18,16 @@ inline juce::File bundleFile()
     return juce::File (VELTRA_VST3_PATH);
 }
 
+// What the host opens: on Windows, JUCE 7's VST3 hosting takes the module inside the bundle.
+inline juce::File moduleFile()
+{
+   #if JUCE_WINDOWS
+    return bundleFile().getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundleFile().getFileName());
+   #else
+    return bundleFile();
+   #endif
+}
+
 // The bundle's one plug-in class, scanned once per run.
 inline const juce::PluginDescription* description()
 {
@@ -25,7 +35,7 @@ inline const juce::PluginDescription* description()
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundleFile().getFullPathName());
+        format.findAllTypesForFile (found, moduleFile().getFullPathName());
         return found.size() == 1 ? std::make_unique<juce::PluginDescription> (*found[0])
                                  : std::unique_ptr<juce::PluginDescription>();
     }();

@@ -134,7 +134,8 @@ TEST_F (EditorTest, SizeFileLivesInTheBrandFolder)
 {
     EXPECT_EQ (sizeFile().getFileName(), "window_VELTRA-NIMBO.txt");
     EXPECT_EQ (sizeFile().getParentDirectory(), getBrandFolder());
-    EXPECT_TRUE (sizeFile().getFullPathName().endsWith ("ORVENHAUS/QEL/window_VELTRA-NIMBO.txt"));
+    EXPECT_TRUE (sizeFile().getFullPathName().endsWith (
+        juce::String ("ORVENHAUS/QEL/window_VELTRA-NIMBO.txt").replaceCharacter ('/', juce::File::getSeparatorChar())));
 }
 
 TEST_F (EditorTest, OpeningAndClosingWithoutAResizeLeavesTheFileAlone)

@@ -6,6 +6,7 @@
 
 int main (int argc, char** argv)
 {
+   #if ! JUCE_WINDOWS   // on Windows the shell names the documents folder: the Wine prefix the test runs in
     // No test may touch the real user's documents: every user folder lives under a fresh HOME.
     char homeTemplate[] = "/tmp/veltra-test-home-XXXXXX";
     if (const char* home = mkdtemp (homeTemplate))
@@ -13,10 +14,13 @@ int main (int argc, char** argv)
         setenv ("HOME", home, 1);
         setenv ("XDG_DOCUMENTS_DIR", (juce::String (home) + "/Documents").toRawUTF8(), 1);
     }
+   #endif
 
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();
+   #if ! JUCE_WINDOWS
     juce::File (homeTemplate).deleteRecursively();
+   #endif
     return result;
 }
