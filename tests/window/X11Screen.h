@@ -1,7 +1,8 @@
 #pragma once
 
 // The X server as a test sees it: whether there is one, where a top-level window is, and what the screen
-// shows. Kept apart from JUCE's headers, whose names clash with Xlib's macros.
+// shows. Kept apart from JUCE's headers, whose names clash with Xlib's macros. On Windows the desktop
+// answers the same questions (WindowsScreen.cpp).
 #include <cstdint>
 #include <optional>
 #include <string>
