@@ -42,6 +42,8 @@ public:
     void releaseResources() override {}
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override { return 10.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -126,12 +128,22 @@ public:
     // program that differs from this one, so a constant answer would make program 0 unreachable from a host.
     int hostProgram = 1;
 
+    // Set by a state restore, taken back by the next audio block, which then reports every parameter's value
+    // to the host once. A host that changed the program just before the restore (off the message thread) has
+    // the program's values queued in JUCE's VST3 client, to be sent with the next block as the plug-in's own
+    // changes; reported from the audio thread, the restored values replace them in that queue.
+    std::atomic<bool> announceRequested { false };
+
     int abSlot = 0;
     juce::ValueTree abStates[2];
     juce::String abOrders[2];
 
 private:
     void prepareModules (double rate, int pieceSize);
+    void announceValuesIfRequested();
+    // After the tree was replaced: every parameter takes exactly the tree's value (a switch 0 or 1, a choice
+    // on its step), also where the tree skipped it because the rounded value looked unchanged.
+    void settleParametersOnTree();
     void processMaster (float* left, float* right, int numSamples);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraProcessor)

@@ -1,5 +1,7 @@
 #include "processor/VeltraProcessor.h"
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -264,6 +266,123 @@ TEST (PluginState, StoredValuesAreCheckedOneByOne)
         EXPECT_NEAR (proc.getParam (c.id), c.expected, 1e-5f) << c.entry;
         EXPECT_EQ (proc.presets.currentPresetName, "Test") << c.entry;
         expectHealthy (proc);
+    }
+}
+
+// A host may hand a switch or a choice any number between its steps; a restore still leaves every value,
+// as the host reads it back, exactly where the state puts it.
+TEST (PluginState, RestoreSetsEveryHostValueExactly)
+{
+    juce::Random random (0x1405);
+    for (int round = 0; round < 5; ++round)
+    {
+        juce::MemoryBlock block;
+        {
+            VeltraProcessor source;
+            for (auto* p : source.getParameters())
+                p->setValueNotifyingHost (random.nextFloat());
+            source.getStateInformation (block);
+        }
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+
+        VeltraProcessor proc;
+        for (auto* p : proc.getParameters())
+            p->setValueNotifyingHost (random.nextFloat());
+        restore (proc, block);
+
+        int wrong = 0;
+        for (auto* child : xml->getChildIterator())
+        {
+            auto* param = proc.apvts.getParameter (child->getStringAttribute ("id"));
+            ASSERT_NE (param, nullptr);
+            const float expected = param->convertTo0to1 ((float) child->getDoubleAttribute ("value"));
+            const float actual = param->getValue();
+            const bool exact = dynamic_cast<juce::AudioParameterFloat*> (param) == nullptr;
+            if (std::abs (actual - expected) > (exact ? 0.0f : 1.0e-6f))
+            {
+                ++wrong;
+                ADD_FAILURE() << param->paramID << ": " << actual << " instead of " << expected << ", round " << round;
+            }
+        }
+        EXPECT_EQ (wrong, 0) << "round " << round;
+    }
+}
+
+namespace
+{
+// Records the values that the processor reports to its listeners (as JUCE's VST3 client listens), with room
+// made beforehand, so that recording allocates nothing.
+struct ReportRecorder : juce::AudioProcessorListener
+{
+    std::vector<float> values;
+    int reports = 0;
+
+    explicit ReportRecorder (int numParams) : values ((size_t) numParams, -1.0f) {}
+
+    void clear()
+    {
+        std::fill (values.begin(), values.end(), -1.0f);
+        reports = 0;
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        ++reports;
+        if (index >= 0 && index < (int) values.size())
+            values[(size_t) index] = value;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+} // namespace
+
+// After a restore the next block, bypassed by the host or not, reports every parameter once with its restored
+// value, allocating nothing; later blocks report nothing.
+TEST (PluginState, NextBlockAfterARestoreReportsEveryValueOnce)
+{
+    juce::MemoryBlock block;
+    {
+        VeltraProcessor source;
+        source.presets.loadFactoryPreset (5);
+        source.setParam ("sat_drive", 0.9f);
+        source.setParam ("m_vol", -6.0f);
+        source.getStateInformation (block);
+    }
+
+    for (const bool hostBypass : { false, true })
+    {
+        VeltraProcessor proc;
+        proc.prepareToPlay (48000.0, 256);
+        const int numParams = proc.getParameters().size();
+        ReportRecorder recorder (numParams);
+        proc.addListener (&recorder);
+        proc.setCurrentProgram (9);
+        restore (proc, block);
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        auto runBlock = [&]
+        {
+            buffer.clear();
+            recorder.clear();
+            CountAllocations allocations;
+            if (hostBypass)
+                proc.processBlockBypassed (buffer, midi);
+            else
+                proc.processBlock (buffer, midi);
+            return allocations.count();
+        };
+
+        EXPECT_EQ (runBlock(), 0) << "bypassed " << hostBypass;
+        EXPECT_EQ (recorder.reports, numParams) << "bypassed " << hostBypass;
+        for (int i = 0; i < numParams; ++i)
+            EXPECT_EQ (recorder.values[(size_t) i], proc.getParameters()[i]->getValue()) << i;
+        EXPECT_NEAR (proc.getParam ("sat_drive"), 0.9f, 1.0e-6f);
+        EXPECT_NEAR (proc.getParam ("m_vol"), -6.0f, 1.0e-6f);
+
+        EXPECT_EQ (runBlock(), 0);
+        EXPECT_EQ (recorder.reports, 0) << "bypassed " << hostBypass;
+        proc.removeListener (&recorder);
     }
 }
 
