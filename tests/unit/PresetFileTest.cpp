@@ -256,6 +256,32 @@ TEST_F (PresetFiles, SaveThenLoadRestoresEverythingButBypass)
         }
 }
 
+// Loading a file is one undo step of its own, like a factory preset.
+TEST_F (PresetFiles, OneUndoTakesBackTheLoadOnly)
+{
+    {
+        VeltraProcessor other;
+        other.presets.loadFactoryPreset (3);
+        other.setParam ("m_vol", 4.0f);
+        ASSERT_TRUE (veltra::savePresetFile (other.presets, "Other"));
+    }
+    const float vol0 = proc.getParam ("m_vol");
+    proc.setParam ("m_vol", -6.0f);
+    const auto beforeLoad = valuesOf (proc);
+
+    ASSERT_TRUE (proc.presets.loadPresetFile (presetsFolder().getChildFile ("Other.qelp")));
+    ASSERT_NEAR (proc.getParam ("m_vol"), 4.0f, 1e-6f);
+
+    ASSERT_TRUE (proc.undoManager.undo());
+    const auto afterUndo = valuesOf (proc);
+    for (size_t i = 0; i < beforeLoad.size(); ++i)
+        EXPECT_NEAR (afterUndo[i], beforeLoad[i], 1e-5f) << veltra::getParamSpecs()[i].id;
+
+    ASSERT_TRUE (proc.undoManager.undo());
+    EXPECT_NEAR (proc.getParam ("m_vol"), vol0, 1e-6f);
+    EXPECT_FALSE (proc.undoManager.canUndo());
+}
+
 TEST_F (PresetFiles, PartialFileChangesOnlyWhatItNames)
 {
     const auto before = valuesOf (proc);
