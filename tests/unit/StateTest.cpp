@@ -386,6 +386,47 @@ TEST (PluginState, NextBlockAfterARestoreReportsEveryValueOnce)
     }
 }
 
+// A later version may write many more elements, side by side or nested a little: the known parameters
+// load, whatever else the state holds.
+TEST (PluginState, StatesWithManyOtherElementsLoad)
+{
+    juce::MemoryBlock saved;
+    std::vector<float> expected;
+    {
+        VeltraProcessor source;
+        source.presets.loadFactoryPreset (2);
+        source.setParam ("m_vol", -4.5f);
+        source.getStateInformation (saved);
+        expected = snapshotOf (source).values;
+    }
+    const auto savedText = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+    ASSERT_TRUE (savedText.endsWith ("</VELTRA>"));
+
+    struct Case
+    {
+        const char* what;
+        juce::String extra;
+    };
+    const Case cases[] = {
+        { "5000 unknown elements", juce::String::repeatedString ("<FUTURE id=\"x\" value=\"1\"/>", 5000) },
+        { "5000 unknown parameters", juce::String::repeatedString ("<PARAM id=\"new_thing\" value=\"0.5\"/>", 5000) },
+        { "elements with text, comments and character data",
+          juce::String::repeatedString ("<NOTE lang=\"es\">a &amp; b &lt;c&gt; &#233;&#xE9;<!-- - --><![CDATA[<x>]]><?pi ?></NOTE>", 2000) },
+        { "nested 60 deep", juce::String::repeatedString ("<LEVEL>", 60) + juce::String::repeatedString ("</LEVEL>", 60) },
+    };
+    for (const auto& c : cases)
+    {
+        VeltraProcessor proc;
+        restore (proc, blockFromText (savedText.dropLastCharacters (9) + c.extra + "</VELTRA>"));
+        const auto restored = snapshotOf (proc);
+        EXPECT_EQ (restored.name, "Ping-Pong Trap") << c.what;
+        ASSERT_EQ (restored.values.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR (restored.values[i], expected[i], 1e-5f * std::max (1.0f, std::abs (expected[i])))
+                << c.what << ": " << veltra::getParamSpecs()[i].id;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Blocks that are not our state
 
@@ -430,9 +471,23 @@ TEST (PluginStateBadInput, RejectedBlocksChangeNothing)
         { "XML text without the head", juce::MemoryBlock (v + 8, (size_t) size - 8) },
     };
 
-    // Nesting deep enough to exhaust the parser's stack, and entity tricks that expand into markup.
+    // Nesting deep enough to exhaust the parser's stack, and entity tricks that expand into markup or that the
+    // parser reads past a closing tag.
+    const auto deepInside = [] (const char* open, int levels)
+    {
+        return blockFromText ("<VELTRA preset=\"X\"><PARAM id=\"m_vol\" value=\"3\"/>" + juce::String::repeatedString (open, levels)
+                              + "</VELTRA>");
+    };
     cases.push_back ({ "deep nesting", blockFromText (juce::String::repeatedString ("<VELTRA>", 200000)) });
+    cases.push_back ({ "nested 100 000 deep", deepInside ("<a x=\"1\">", 100000) });
+    cases.push_back ({ "nested 65 deep", deepInside ("<a>", 64) });
     cases.push_back ({ "entity markup", blockFromText ("<VELTRA>" + juce::String::repeatedString ("&</x>;<a>", 100000)) });
+    cases.push_back ({ "entity in an attribute", deepInside ("<a v=\"&</a>;\">", 100) });
+    cases.push_back ({ "character reference over a closing tag", deepInside ("&#1</a>;<a>", 100) });
+    cases.push_back ({ "unknown entity", deepInside ("&nbsp;", 1) });
+    cases.push_back ({ "document type", blockFromText ("<!DOCTYPE VELTRA [<!ENTITY e \"<a><a>\">]><VELTRA preset=\"X\">"
+                                                       "<PARAM id=\"m_vol\" value=\"3\"/>&e;</VELTRA>") });
+    cases.push_back ({ "space after the tag mark", deepInside ("< a>", 100) });
 
     for (const auto& c : cases)
     {
