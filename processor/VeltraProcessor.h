@@ -88,6 +88,12 @@ public:
     std::array<juce::Array<std::atomic<float>*>, veltra::numModules> moduleParams;
     std::array<std::atomic<float>*, veltra::numModules> moduleOn {};
     float enableRamps[veltra::numModules] = {};
+    // The two halves of each module's on/off ramp, whose product is enableRamps: the gain of the module's
+    // input and the share of its output in the mix. A module starting from rest fades its input in; one going
+    // off fades its output share out, its input left where it was; a ramp that turns round first brings the
+    // output share back and only then the input, so that neither ever jumps.
+    float rampInputs[veltra::numModules] = {};
+    float rampOutputs[veltra::numModules] = {};
     std::atomic<float> moduleLevels[veltra::numModules] = {};
     std::atomic<uint64_t> chainOrder { 0 };
     uint64_t lastOrderWord = 0;
