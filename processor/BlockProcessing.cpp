@@ -39,6 +39,7 @@ void meterPeaks (std::atomic<float>* levels, const float* l, const float* r, int
 void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    announceValuesIfRequested();
     midi.clear();
 
     const int n = buffer.getNumSamples();
@@ -194,4 +195,21 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     meterPeaks (outputLevels, L, R, n);
 
     motionStep.exchange (static_cast<dsp::Motion&> (*modules[Motion]).currentStep);
+}
+
+// The VST3 client calls this instead of processBlock while the host's own bypass is on.
+void VeltraProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    announceValuesIfRequested();
+    AudioProcessor::processBlockBypassed (buffer, midi);
+}
+
+// Runs on the audio thread: the parameter list is fixed and each report only stores the value in the
+// wrapper's queue, so nothing is allocated.
+void VeltraProcessor::announceValuesIfRequested()
+{
+    if (! announceRequested.exchange (false))
+        return;
+    for (auto* p : getParameters())
+        p->sendValueChangedMessageToListeners (p->getValue());
 }

@@ -55,9 +55,15 @@ constexpr SpaceSetting spaceSettings[] = {
 };
 static_assert (std::size (spaceSettings) == dsp::Reverb::numParams, "every place of the master Space is set");
 
-inline float rampTowards (float ramp, float target, float step) noexcept
+// One sample of a module's ramp (see rampInputs and rampOutputs).
+inline void stepRamp (float& input, float& output, bool on, float step) noexcept
 {
-    return target > ramp ? std::min (ramp + step, target) : std::max (ramp - step, target);
+    if (! on)
+        output = std::max (output - step, 0.0f);
+    else if (output < 1.0f)
+        output = std::min (output + step, 1.0f);
+    else
+        input = std::min (input + step, 1.0f);
 }
 } // namespace
 
@@ -82,7 +88,11 @@ void VeltraProcessor::resetDsp()
     }
 
     for (int i = 0; i < numModules; ++i)
+    {
         enableRamps[i] = (moduleOn[(size_t) i] != nullptr && moduleOn[(size_t) i]->load() > 0.5f) ? 1.0f : 0.0f;
+        rampInputs[i] = enableRamps[i];
+        rampOutputs[i] = 1.0f;
+    }
 }
 
 void VeltraProcessor::processChain (float* left, float* right, int n, const dsp::BlockContext& ctx)
@@ -93,7 +103,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         order[p] = (int) ((w >> (4 * p)) & 15);
 
     const float step = 1.0f / ((float) sampleRate * 0.02f);
-    float rampValues[1024];
+    float inputGains[1024], outputGains[1024];
 
     auto skipIfSilent = [this] (int i, float target)
     {
@@ -106,6 +116,32 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         return false;
     };
 
+    // The gains of module i's ramp for each sample of the piece.
+    auto runRamp = [&] (int i, bool on)
+    {
+        float input = rampInputs[i], output = rampOutputs[i];
+        for (int j = 0; j < n; ++j)
+        {
+            stepRamp (input, output, on, step);
+            inputGains[j] = input;
+            outputGains[j] = output;
+        }
+        rampInputs[i] = input;
+        rampOutputs[i] = output;
+    };
+
+    // A module whose output share has run out is silent: it starts from rest the next time.
+    auto endRamp = [this] (int i)
+    {
+        if (rampOutputs[i] <= 0.0f)
+        {
+            modules[(size_t) i]->reset();
+            rampInputs[i] = 0.0f;
+            rampOutputs[i] = 1.0f;
+        }
+        enableRamps[i] = rampInputs[i] * rampOutputs[i];
+    };
+
     if (routeParam->load() <= 0.5f)
     {
         float* dryL = workBuffer.getWritePointer (0);
@@ -115,55 +151,38 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         {
             const int i = order[p];
             auto& module = *modules[(size_t) i];
-            const float target = isModuleActive (i) ? 1.0f : 0.0f;
-            if (skipIfSilent (i, target))
+            const bool on = isModuleActive (i);
+            if (skipIfSilent (i, on ? 1.0f : 0.0f))
                 continue;
 
-            const bool crossfade = enableRamps[i] != target || enableRamps[i] < 1.0f;
-            const bool fadingIn = enableRamps[i] < target;
-            float ramp = enableRamps[i];
-            if (crossfade)
+            if (on && rampInputs[i] >= 1.0f && rampOutputs[i] >= 1.0f)
             {
-                std::copy (left, left + n, dryL);
-                std::copy (right, right + n, dryR);
-                // A module fading in hears its input rising with the ramp: its delay lines start from silence,
-                // and an abrupt start would come back as a click one delay time later.
-                if (fadingIn)
-                    for (int j = 0; j < n; ++j)
-                    {
-                        ramp = rampTowards (ramp, target, step);
-                        rampValues[j] = ramp;
-                        left[j] *= ramp;
-                        right[j] *= ramp;
-                    }
+                module.process (left, right, ctx);
+                moduleLevels[i].exchange (module.level);
+                continue;
+            }
+
+            // The module hears its input at the input gain, and its output takes its share of the mix:
+            // out = share x wet + (1 - share x gain) x dry, which is the dry signal plus the share of what the
+            // module adds to its input.
+            std::copy (left, left + n, dryL);
+            std::copy (right, right + n, dryR);
+            runRamp (i, on);
+            for (int j = 0; j < n; ++j)
+            {
+                left[j] *= inputGains[j];
+                right[j] *= inputGains[j];
             }
 
             module.process (left, right, ctx);
 
-            if (crossfade)
+            for (int j = 0; j < n; ++j)
             {
-                if (fadingIn)
-                {
-                    for (int j = 0; j < n; ++j)
-                    {
-                        left[j] += (1.0f - rampValues[j]) * dryL[j];
-                        right[j] += (1.0f - rampValues[j]) * dryR[j];
-                    }
-                }
-                else
-                {
-                    for (int j = 0; j < n; ++j)
-                    {
-                        ramp = rampTowards (ramp, target, step);
-                        left[j] = (left[j] - dryL[j]) * ramp + dryL[j];
-                        right[j] = (right[j] - dryR[j]) * ramp + dryR[j];
-                    }
-                }
-                enableRamps[i] = ramp;
-                if (ramp <= 0.0f)
-                    module.reset();
+                const float dryShare = 1.0f - outputGains[j] * inputGains[j];
+                left[j] = outputGains[j] * left[j] + dryShare * dryL[j];
+                right[j] = outputGains[j] * right[j] + dryShare * dryR[j];
             }
-
+            endRamp (i);
             moduleLevels[i].exchange (module.level);
         }
     }
@@ -185,45 +204,38 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         {
             const int i = order[p];
             auto& module = *modules[(size_t) i];
-            const float target = isModuleActive (i) ? 1.0f : 0.0f;
-            if (skipIfSilent (i, target))
+            const bool on = isModuleActive (i);
+            if (skipIfSilent (i, on ? 1.0f : 0.0f))
                 continue;
 
-            const bool fadingIn = enableRamps[i] < target;
-            float ramp = enableRamps[i];
-            if (fadingIn)
-            {
-                // As in series: the module's input rises with its ramp.
-                for (int j = 0; j < n; ++j)
-                {
-                    ramp = rampTowards (ramp, target, step);
-                    rampValues[j] = ramp;
-                    wetL[j] = inL[j] * ramp;
-                    wetR[j] = inR[j] * ramp;
-                }
-                module.process (wetL, wetR, ctx);
-                for (int j = 0; j < n; ++j)
-                {
-                    sumL[j] += wetL[j] - inL[j] * rampValues[j];
-                    sumR[j] += wetR[j] - inR[j] * rampValues[j];
-                }
-            }
-            else
+            if (on && rampInputs[i] >= 1.0f && rampOutputs[i] >= 1.0f)
             {
                 std::copy (inL, inL + n, wetL);
                 std::copy (inR, inR + n, wetR);
                 module.process (wetL, wetR, ctx);
                 for (int j = 0; j < n; ++j)
                 {
-                    ramp = rampTowards (ramp, target, step);
-                    sumL[j] += (wetL[j] - inL[j]) * ramp;
-                    sumR[j] += (wetR[j] - inR[j]) * ramp;
+                    sumL[j] += wetL[j] - inL[j];
+                    sumR[j] += wetR[j] - inR[j];
                 }
+                moduleLevels[i].exchange (module.level);
+                continue;
             }
-            enableRamps[i] = ramp;
-            if (ramp <= 0.0f)
-                module.reset();
 
+            // As in series: each module adds the share of what it makes of its own copy of the chain input.
+            runRamp (i, on);
+            for (int j = 0; j < n; ++j)
+            {
+                wetL[j] = inL[j] * inputGains[j];
+                wetR[j] = inR[j] * inputGains[j];
+            }
+            module.process (wetL, wetR, ctx);
+            for (int j = 0; j < n; ++j)
+            {
+                sumL[j] += outputGains[j] * (wetL[j] - inL[j] * inputGains[j]);
+                sumR[j] += outputGains[j] * (wetR[j] - inR[j] * inputGains[j]);
+            }
+            endRamp (i);
             moduleLevels[i].exchange (module.level);
         }
 
