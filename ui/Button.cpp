@@ -1,5 +1,6 @@
 #include "Button.h"
 
+#include "DragRule.h"
 #include "Drawing.h"
 #include "Gfx.h"
 #include "Icons.h"
@@ -28,7 +29,7 @@ void Button::mouseUp (const juce::MouseEvent& e)
 {
     repaint();
 
-    if (e.mouseWasDraggedSinceMouseDown())
+    if (releaseEndsDrag (e))
         return;
 
     if (e.x >= 0 && e.x < getWidth() && e.y >= 0 && e.y < getHeight() && onClick)

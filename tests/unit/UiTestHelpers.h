@@ -29,6 +29,23 @@ inline void click (juce::Component& c, float x, float y)
     c.mouseUp (e);
 }
 
+// A press at `from` and its release at `to`, `heldSeconds` later, each stamped as JUCE stamps them: the
+// release says "dragged" once the pointer went 4 pixels away or the press lasted over 300 ms.
+inline void pressAndRelease (juce::Component& c, juce::Point<float> from, juce::Point<float> to, double heldSeconds)
+{
+    const auto pressed = juce::Time::getCurrentTime();
+    const auto released = pressed + juce::RelativeTime::seconds (heldSeconds);
+    const bool dragged = from.getDistanceFrom (to) >= 4.0f || heldSeconds > 0.3;
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto pressure = juce::MouseInputSource::defaultPressure;
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+
+    c.mouseDown (juce::MouseEvent (source, from, left, pressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                                   pressed, from, pressed, 1, false));
+    c.mouseUp (juce::MouseEvent (source, to, {}, pressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                                 released, from, pressed, 1, dragged));
+}
+
 // Writes pending parameter values into the tree (as the tree's timer would), so undo steps are complete.
 inline void flush (VeltraProcessor& p)
 {
