@@ -169,6 +169,52 @@ TEST_F (WidgetTest, KnobGestureIsOneUndoStep)
     EXPECT_NEAR (raw (p, "sat_drive"), 0.2f, 1.0e-4);
 }
 
+// Wheel turns come faster than the tree's own flush; each still has to be its own undo step.
+TEST_F (WidgetTest, EveryWheelTurnOnAKnobIsItsOwnUndoStep)
+{
+    setRaw (p, "sat_drive", 0.2f);
+    setRaw (p, "dly_fb", 0.2f);
+    startHistory (p);
+    auto drive = makeKnob ("sat_drive");
+    auto feedback = makeKnob ("dly_fb");
+
+    const auto start = juce::Time::getCurrentTime();
+    int turn = 0;
+    auto wheel = [&] (ui::Knob& knob)
+    {
+        // 0.2 s apart, as a user turns one knob and then the next.
+        const auto at = start + juce::RelativeTime::milliseconds (200 * ++turn);
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 40.0f, 40.0f }, {},
+                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob,
+                                  at, { 40.0f, 40.0f }, at, 0, false);
+        juce::MouseWheelDetails details;
+        details.deltaX = 0.0f;
+        details.deltaY = 0.25f;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        knob.mouseWheelMove (e, details);
+    };
+
+    wheel (*drive);
+    const float drive1 = raw (p, "sat_drive");
+    wheel (*feedback);
+    const float feedback1 = raw (p, "dly_fb");
+    wheel (*feedback);
+    const float feedback2 = raw (p, "dly_fb");
+    ASSERT_GT (drive1, 0.2f);
+    ASSERT_GT (feedback2, feedback1);
+    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), 3);
+
+    p.undoManager.undo();
+    EXPECT_FLOAT_EQ (raw (p, "dly_fb"), feedback1);
+    p.undoManager.undo();
+    EXPECT_FLOAT_EQ (raw (p, "dly_fb"), 0.2f);
+    EXPECT_FLOAT_EQ (raw (p, "sat_drive"), drive1);
+    p.undoManager.undo();
+    EXPECT_FLOAT_EQ (raw (p, "sat_drive"), 0.2f);
+}
+
 TEST_F (WidgetTest, GrabbingTheDelayTimeKnobSwitchesSyncOffAsItsOwnStep)
 {
     setRaw (p, "dly_sync", 1.0f);
