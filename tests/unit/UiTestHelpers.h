@@ -3,6 +3,7 @@
 #include "TestHelpers.h"
 #include "qel/SharedGfx.h"
 #include "qel/Theme.h"
+#include "ui/Gfx.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -96,6 +97,39 @@ inline juce::Image render (juce::Component& c)
     juce::Graphics g (image);
     c.paintEntireComponent (g, false);
     return image;
+}
+
+// A software renderer that notes the typeface of every glyph it draws, as resolved at that moment.
+struct GlyphFaceRecorder : juce::LowLevelGraphicsSoftwareRenderer
+{
+    explicit GlyphFaceRecorder (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
+
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
+    {
+        faces.add (getFont().getTypefacePtr());
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+    }
+
+    juce::Array<juce::Typeface::Ptr> faces;
+};
+
+// The faces compiled into the product: Poppins Regular, Medium and Bold, and Lora Regular.
+inline juce::Array<juce::Typeface::Ptr> embeddedFaces()
+{
+    auto* gfx = qel::SharedGfx::getInstance();
+    return { gfx->regular, gfx->medium, gfx->bold, ui::Gfx::getInstance()->serif };
+}
+
+// "family style" of each recorded face that is not an embedded one, once each.
+inline juce::StringArray foreignFaces (const juce::Array<juce::Typeface::Ptr>& faces)
+{
+    const auto allowed = embeddedFaces();
+    juce::StringArray others;
+    for (const auto& face : faces)
+        if (! allowed.contains (face))
+            others.addIfNotAlreadyThere (face == nullptr ? juce::String ("no face")
+                                                         : "\"" + face->getName() + "\" " + face->getStyle());
+    return others;
 }
 
 inline int colourDistance (juce::Colour a, juce::Colour b)
