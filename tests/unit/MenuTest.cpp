@@ -309,6 +309,31 @@ TEST_F (MenuTest, TheSaveDialogDrawsEveryTextInTheEmbeddedFaces)
     target.setLookAndFeel (nullptr);
 }
 
+// The alert window colours its fields' outline itself; the save dialog's follows the theme instead.
+TEST_F (MenuTest, TheSaveDialogFieldOutlineFollowsTheTheme)
+{
+    VELTRA_NEEDS_DISPLAY();
+    juce::Component target;
+    qel::qel_default::LookAndFeel look;
+    target.setLookAndFeel (&look);
+
+    for (int theme = 0; theme < 4; ++theme)
+    {
+        useTheme (theme);
+        look.setupColours();
+        ui::SaveDialog dialog ("Default", &target);
+        auto* field = dialog.getTextEditor ("name");
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->findColour (juce::TextEditor::outlineColourId), qel::palette()[3]) << theme;
+
+        // In an alert window the outline is the field's bottom line.
+        const auto image = render (*field);
+        EXPECT_LE (colourDistance (image.getPixelAt (field->getWidth() / 2, field->getHeight() - 1),
+                                   qel::palette()[3]), 3) << theme;
+    }
+    target.setLookAndFeel (nullptr);
+}
+
 TEST_F (MenuTest, SaveDialogAsksForANameWithSaveOnReturnAndCancelOnEscape)
 {
     VELTRA_NEEDS_DISPLAY();
