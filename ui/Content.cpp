@@ -105,7 +105,7 @@ void Content::resized()
     presetsButton.setBounds (756, 11, 34, 34);
     undoButton.setBounds (1004, 12, 34, 34);
     settingsButton.setBounds (1146, 12, 34, 34);
-    bypassButton.setBounds (1088, 598, 84, 34);
+    bypassButton.setFrameWithGlowRoom ({ 1088, 598, 84, 34 });   // lit, it glows beyond its frame
     panicButton.setBounds (1088, 640, 84, 34);
 }
 
