@@ -370,18 +370,24 @@ TEST (HostSequence, ModuleHasTheControllerAndPrograms)
 // Reopening a saved session: program change through the controller, the saved values queued for the
 // processor, the component's and the controller's state, one block. What the plug-in reports back and what
 // it then holds must be the saved session, whichever program was saved (1 is the one a new instance has),
-// also when the host's own bypass is on and the first block goes through the plug-in's bypassed path.
+// also when the host's own bypass is on and the first block goes through the plug-in's bypassed path, and
+// also when the host sets the program only after the states.
 TEST (HostSequence, SessionReloadKeepsTheSavedValues)
 {
     struct Case
     {
         int program;
         bool hostBypass;
+        bool programAfterStates;
     };
-    for (const auto [program, hostBypass] : { Case { 0, false }, Case { 1, false }, Case { 5, false }, Case { 9, false },
-                                              Case { 5, true } })
+    const Case cases[] = {
+        { 0, false, false }, { 1, false, false }, { 5, false, false }, { 9, false, false },
+        { 5, true, false },  { 0, false, true },  { 5, false, true },
+    };
+    for (const auto [program, hostBypass, programAfterStates] : cases)
     {
-        SCOPED_TRACE ("program " + std::to_string (program) + (hostBypass ? ", host bypass on" : ""));
+        SCOPED_TRACE ("program " + std::to_string (program) + (hostBypass ? ", host bypass on" : "")
+                      + (programAfterStates ? ", program set after the states" : ""));
         const auto saved = saveSession (program, hostBypass);
         ASSERT_FALSE (saved.component.empty());
         const auto savedValues = stateValues (saved.component);
@@ -393,7 +399,8 @@ TEST (HostSequence, SessionReloadKeepsTheSavedValues)
 
         onHostThread ([&]
         {
-            instance.controller->setParamNormalized (instance.programId, instance.programValue (program));
+            if (! programAfterStates)
+                instance.controller->setParamNormalized (instance.programId, instance.programValue (program));
             for (const auto& [id, value] : saved.hostValues)
                 instance.queueInput (id, value);
 
@@ -404,6 +411,8 @@ TEST (HostSequence, SessionReloadKeepsTheSavedValues)
             component.seek (0, IBStream::kIBSeekSet, nullptr);
             instance.controller->setComponentState (&component);
             instance.controller->setState (&controller);
+            if (programAfterStates)
+                instance.controller->setParamNormalized (instance.programId, instance.programValue (program));
 
             int differing = 0;
             for (const auto& [id, value] : instance.process())
@@ -478,7 +487,19 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "%s\n", error.c_str());
         return 1;
     }
-    const int result = RUN_ALL_TESTS();
+    int result = 1;
+    {
+        // One instance lives through the whole run, as in a host with the plug-in in several tracks: without
+        // it, the module would shut its libraries down after each test's last instance and start them again.
+        Instance resident;
+        if (! resident.create (error))
+        {
+            std::fprintf (stderr, "%s\n", error.c_str());
+            closeModule (module);
+            return 1;
+        }
+        result = RUN_ALL_TESTS();
+    }
     closeModule (module);
     return result;
 }
