@@ -1,6 +1,7 @@
 #include "Reverb.h"
 
 #include "CubicTap.h"
+#include "PreciseSin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,9 +51,6 @@ float clampedCorner (float f, float fs) noexcept
     return f < 5.0f ? 5.0f : std::min (f, 0.49f * fs);
 }
 
-// Longest run of samples worked stage by stage.
-constexpr int maxChunk = 64;
-
 } // namespace
 
 void Reverb::prepare (double newSampleRate, int)
@@ -95,6 +93,42 @@ void Reverb::reset()
 
     duckEnvelope = 0.0f;
     duckGain = 1.0f;
+}
+
+void Reverb::readModulated (float (&raw)[numLines][maxChunk], const float* lineLength, float modDepth,
+                            const double* modIncrement, int n) noexcept
+{
+    // The phases of the modulated (even) lines, side by side, sample by sample; then their sines.
+    constexpr int numModulated = numLines / 2;
+    double phase[numModulated], increment[numModulated];
+    for (int j = 0; j < numModulated; ++j)
+    {
+        phase[j] = modPhases[(size_t) (2 * j)];
+        increment[j] = modIncrement[2 * j];
+    }
+    float sine[numModulated][maxChunk];
+    for (int m = 0; m < n; ++m)
+        for (int j = 0; j < numModulated; ++j)
+        {
+            phase[j] += increment[j];
+            phase[j] = phase[j] > 1.0 ? phase[j] - 1.0 : phase[j];
+            sine[j][m] = 6.2831855f * (float) phase[j];
+        }
+    for (int j = 0; j < numModulated; ++j)
+    {
+        modPhases[(size_t) (2 * j)] = phase[j];
+        for (int m = 0; m < n; ++m)
+            sine[j][m] = preciseSin (sine[j][m]);
+    }
+
+    for (int j = 0; j < numModulated; ++j)
+    {
+        const int k = 2 * j;
+        float delay[maxChunk];
+        for (int m = 0; m < n; ++m)
+            delay[m] = lineLength[k] + sine[j][m] * modDepth;
+        modulatedReadRun (lines[(size_t) k], delay, raw[k], n);
+    }
 }
 
 void Reverb::process (float* left, float* right, const BlockContext& ctx)
@@ -223,27 +257,11 @@ void Reverb::process (float* left, float* right, const BlockContext& ctx)
         // Network reads. Only the even lines are modulated; the odd ones (and all of them without
         // modulation) read at their fixed lengths.
         float raw[numLines][maxChunk];
+        if (modulated)
+            readModulated (raw, lineLength, modDepth, modIncrement, n);
         for (int k = 0; k < numLines; ++k)
-        {
-            const DelayLine& line = lines[(size_t) k];
-            float* const out = raw[k];
-            if (modulated && (k & 1) == 0)
-            {
-                double& phase = modPhases[(size_t) k];
-                for (int m = 0; m < n; ++m)
-                {
-                    phase += modIncrement[k];
-                    if (phase > 1.0)
-                        phase -= 1.0;
-                    const float d = lineLength[k] + std::sin (6.2831855f * (float) phase) * modDepth;
-                    out[m] = line.readCubicAhead (d, m);
-                }
-            }
-            else
-            {
-                readAheadRun (line, lineTap[k], out, n);
-            }
-        }
+            if (! modulated || (k & 1) != 0)
+                readAheadRun (lines[(size_t) k], lineTap[k], raw[k], n);
 
         // Damping: the eight filters side by side, sample by sample.
         float o[numLines][maxChunk];

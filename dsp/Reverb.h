@@ -35,6 +35,9 @@ struct Reverb : Module
     void reset() override;
     void process (float* left, float* right, const BlockContext& ctx) override;
 
+    // Longest run of samples worked stage by stage.
+    static constexpr int maxChunk = 64;
+
     std::array<DelayLine, numLines> lines;
     std::array<OnePole, numLines> dampingFilters;
     std::array<AllPass, numDiffusers> diffusersLeft;
@@ -50,5 +53,10 @@ struct Reverb : Module
 
     // Dry passes at unity and the mix scales only the wet signal (the master space).
     bool sendMode = false;
+
+private:
+    // The network reads of the modulated lines over a chunk of n samples, before the chunk's writes.
+    void readModulated (float (&raw)[numLines][maxChunk], const float* lineLength, float modDepth,
+                        const double* modIncrement, int n) noexcept;
 };
 } // namespace veltra::dsp
