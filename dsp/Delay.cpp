@@ -1,5 +1,7 @@
 #include "Delay.h"
 
+#include "FloatPair.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,10 @@ namespace veltra::dsp
 {
 namespace
 {
-enum Mode { mono = 0, stereo = 1, pingPong = 2 };
+enum Routing { mono = 0, stereo = 1, pingPong = 2 };
+
+// The sines of the modulation LFO are worked out this many samples at a time.
+constexpr int chunkLength = 64;
 
 float cornerCoefficient (float hz, float fs) noexcept
 {
@@ -15,13 +20,36 @@ float cornerCoefficient (float hz, float fs) noexcept
     return OnePole::coefficientFor (f, fs);
 }
 
-// Soft clip of the repeats, the same rational shape as the tube curve.
-float softClip (float v) noexcept
+// DelayLine::readCubic of the left line at the pair's first delay and of the right line at its second,
+// with the same clamp and arithmetic; both lines share their size and write index.
+FloatPair readCubicPair (const float* leftBuf, const float* rightBuf, int mask, int writeIndex,
+                         FloatPair delays, FloatPair maxDelay) noexcept
 {
-    v = std::clamp (v, -4.5f, 4.5f);
-    return v * (v * v + 27.0f) / (9.0f * v * v + 27.0f);
+    const FloatPair one = FloatPair::both (1.0f);
+    const FloatPair d = clamp (delays, one, maxDelay);
+    const float dl = d.first(), dr = d.second();
+    const int il = (int) dl, ir = (int) dr;
+    const FloatPair t = d - FloatPair::of ((float) il, (float) ir);
+    const int bl = writeIndex - il, br = writeIndex - ir;
+    const FloatPair y0 = FloatPair::of (leftBuf[bl & mask], rightBuf[br & mask]);
+    const FloatPair y1 = FloatPair::of (leftBuf[(bl - 1) & mask], rightBuf[(br - 1) & mask]);
+    const FloatPair y2 = FloatPair::of (leftBuf[(bl - 2) & mask], rightBuf[(br - 2) & mask]);
+    const FloatPair y3 = FloatPair::of (leftBuf[(bl - 3) & mask], rightBuf[(br - 3) & mask]);
+    const FloatPair half = FloatPair::both (0.5f);
+    return y1 + t * (half * (y2 - y0)
+                     + t * ((y0 - FloatPair::both (2.5f) * y1 + FloatPair::both (2.0f) * y2 - half * y3)
+                            + t * (FloatPair::both (1.5f) * (y1 - y2) + half * (y3 - y0))));
 }
 } // namespace
+
+// What one call works with, fixed for the call.
+struct Delay::RunSettings
+{
+    FloatPair targets, toneCoefficient, lowCutCoefficient, drive, fb, panGains;
+    float depth, wet, dry, inputGain, width;
+    double increment;
+    bool saturating, ducking;
+};
 
 void Delay::prepare (double newSampleRate, int)
 {
@@ -64,110 +92,108 @@ float Delay::reverseTap (int side) noexcept
          + line.readCubic (2.0f * g * r + 2.0f) * std::sin (pi * g);
 }
 
-void Delay::process (float* left, float* right, const BlockContext& ctx)
+// The block's samples, both sides side by side in pairs (left, right).
+template <int routing, bool reversed, bool frozen>
+void Delay::run (float* left, float* right, int numSamples, const RunSettings& r) noexcept
 {
-    const float fs = (float) sampleRate;
-    const int mode = roundChoice (params[13]);
-    const bool frozen = isOn (params[16]);
-    const bool reverse = isOn (params[17]);
-    const bool ducking = isOn (params[15]);
+    float* const leftBuf = lines[0].buffer.data();
+    float* const rightBuf = lines[1].buffer.data();
+    const int mask = lines[0].mask;
+    int writeIndex = lines[0].writeIndex;
+    const FloatPair maxDelay = FloatPair::both ((float) (mask - 4));
 
-    const double seconds = isOn (params[0])
-                               ? noteLengthBeats (roundChoice (params[1])) * 60.0 / std::max (ctx.bpm, 30.0)
-                               : (double) params[2] * 0.001;
-    const double timeLeft = std::clamp (seconds, 0.001, 2.0);
-    const double timeRight = std::clamp (timeLeft * (double) params[3], 0.001, 3.0);
+    FloatPair glided = FloatPair::of (delaySamples[0], delaySamples[1]);
+    FloatPair lowCut = FloatPair::of (lowCutFilters[0].state, lowCutFilters[1].state);
+    FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
+    const FloatPair glide = FloatPair::both (0.0006f), two = FloatPair::both (2.0f);
+    const FloatPair limit = FloatPair::both (4.5f), negLimit = FloatPair::both (-4.5f);
+    const FloatPair c27 = FloatPair::both (27.0f), c9 = FloatPair::both (9.0f);
+    const FloatPair wet = FloatPair::both (r.wet), dry = FloatPair::both (r.dry);
 
-    const float fb = frozen ? 1.0f : std::min (params[4], 0.98f);
-    const float drive = params[5] * 2.2f + 1.0f + (isOn (params[14]) ? 0.9f : 0.0f);
-    const bool saturating = params[5] > 0.01f || isOn (params[14]);
-
-    const float toneCoefficient = cornerCoefficient (params[7], fs);
-    const float lowCutCoefficient = cornerCoefficient (params[8], fs);
-    for (int side = 0; side < 2; ++side)
+    float sines[chunkLength];
+    for (int chunk = 0; chunk < numSamples; chunk += chunkLength)
     {
-        toneFilters[side].coefficient = toneCoefficient;
-        lowCutFilters[side].coefficient = lowCutCoefficient;
-    }
+        const int chunkEnd = std::min (chunk + chunkLength, numSamples);
+        if constexpr (! reversed)
+            for (int i = chunk; i < chunkEnd; ++i)
+            {
+                sines[i - chunk] = std::sin (6.2831855f * (float) modPhase);
+                modPhase += r.increment;
+                if (modPhase > 1.0)
+                    modPhase -= 1.0;
+            }
 
-    const float targets[2] = { fs * (float) timeLeft, fs * (float) (mode == mono ? timeLeft : timeRight) };
-    for (int side = 0; side < 2; ++side)
-        if (delaySamples[side] <= 0.0f)
-            delaySamples[side] = targets[side];
-
-    const int numSamples = ctx.numSamples;
-    if (numSamples > 0)
-    {
-        const float depth = params[12] * 0.0025f * fs;
-        const float wet = std::min (2.0f * params[6], 1.0f);
-        const float dry = std::min (2.0f * (1.0f - params[6]), 1.0f);
-        const float pan = params[10];
-        const float panLeft = pan > 0.0f ? 1.0f - pan : 1.0f;
-        const float panRight = pan < 0.0f ? 1.0f + pan : 1.0f;
-        const double increment = (double) (params[11] / fs);
-        const float inputGain = frozen ? 0.0f : 1.0f;
-        const float width = params[9];
-
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = chunk; i < chunkEnd; ++i)
         {
             const float xL = left[i];
             const float xR = right[i];
             const float monoIn = (xL + xR) * 0.5f;
 
-            const float s = std::sin (6.2831855f * (float) modPhase);
-            modPhase += increment;
-            if (modPhase > 1.0)
-                modPhase -= 1.0;
-
             // Both taps are read before this sample is written.
-            float taps[2];
-            for (int side = 0; side < 2; ++side)
+            glided = glided + (r.targets - glided) * glide;
+            FloatPair taps;
+            if constexpr (reversed)
             {
-                delaySamples[side] += (targets[side] - delaySamples[side]) * 0.0006f;
-                if (reverse)
-                    taps[side] = reverseTap (side);
-                else
-                    taps[side] = lines[side].readCubic (delaySamples[side] + (side == 0 ? s : -s) * depth + 2.0f);
+                // The LFO runs on unheard.
+                modPhase += r.increment;
+                if (modPhase > 1.0)
+                    modPhase -= 1.0;
+                delaySamples[0] = glided.first();
+                delaySamples[1] = glided.second();
+                lines[0].writeIndex = lines[1].writeIndex = writeIndex;
+                const float tapLeft = reverseTap (0);
+                taps = FloatPair::of (tapLeft, reverseTap (1));
+            }
+            else
+            {
+                const float swing = sines[i - chunk] * r.depth;
+                taps = readCubicPair (leftBuf, rightBuf, mask, writeIndex,
+                                      glided + FloatPair::of (swing, -swing) + two, maxDelay);
             }
 
-            float repeats[2];
-            for (int side = 0; side < 2; ++side)
+            FloatPair repeats;
+            if constexpr (frozen)
             {
-                if (frozen)
+                repeats = taps * r.fb;
+            }
+            else
+            {
+                lowCut = lowCut + (taps - lowCut) * r.lowCutCoefficient;
+                tone = tone + ((taps - lowCut) - tone) * r.toneCoefficient;
+                FloatPair y = tone;
+                if (r.saturating)
                 {
-                    repeats[side] = taps[side] * fb;
-                    continue;
+                    const FloatPair v = clamp (r.drive * y, negLimit, limit);
+                    y = v * (v * v + c27) / (c9 * v * v + c27) / r.drive;
                 }
-                float y = taps[side] - lowCutFilters[side].process (taps[side]);
-                y = toneFilters[side].process (y);
-                if (saturating)
-                    y = softClip (drive * y) / drive;
-                repeats[side] = y * fb;
+                repeats = y * r.fb;
             }
 
-            switch (mode)
+            const float repeatLeft = repeats.first(), repeatRight = repeats.second();
+            if constexpr (routing == mono)
             {
-                case mono:
-                    lines[0].write (monoIn * inputGain + repeats[0]);
-                    lines[1].write (monoIn * inputGain + repeats[1]);
-                    break;
-                case stereo:
-                    lines[0].write (xL * inputGain + repeats[0]);
-                    lines[1].write (xR * inputGain + repeats[1]);
-                    break;
-                default:
-                    // The voice enters on the left; each repeat crosses to the other side.
-                    lines[0].write (monoIn * inputGain + repeats[1]);
-                    lines[1].write (repeats[0]);
-                    break;
+                leftBuf[writeIndex] = monoIn * r.inputGain + repeatLeft;
+                rightBuf[writeIndex] = monoIn * r.inputGain + repeatRight;
             }
+            else if constexpr (routing == stereo)
+            {
+                leftBuf[writeIndex] = xL * r.inputGain + repeatLeft;
+                rightBuf[writeIndex] = xR * r.inputGain + repeatRight;
+            }
+            else
+            {
+                // The voice enters on the left; each repeat crosses to the other side.
+                leftBuf[writeIndex] = monoIn * r.inputGain + repeatRight;
+                rightBuf[writeIndex] = repeatLeft;
+            }
+            writeIndex = (writeIndex + 1) & mask;
 
-            const float a = taps[0];
-            const float b = mode == mono ? taps[0] : taps[1];
+            const float a = taps.first();
+            const float b = routing == mono ? a : taps.second();
             const float mid = (a + b) * 0.5f;
-            const float side = (a - b) * 0.5f * width;
+            const float side = (a - b) * 0.5f * r.width;
 
-            if (ducking)
+            if (r.ducking)
             {
                 const float e = std::abs (monoIn);
                 const float c = e > duckEnvelope ? duckAttack : duckRelease;
@@ -180,9 +206,82 @@ void Delay::process (float* left, float* right, const BlockContext& ctx)
                 duckGain = 1.0f;
             }
 
-            left[i] = (mid + side) * panLeft * wet * duckGain + xL * dry;
-            right[i] = (mid - side) * panRight * wet * duckGain + xR * dry;
+            const FloatPair out = (FloatPair::both (mid) + FloatPair::of (side, -side)) * r.panGains * wet
+                                      * FloatPair::both (duckGain)
+                                  + FloatPair::of (xL, xR) * dry;
+            left[i] = out.first();
+            right[i] = out.second();
         }
+    }
+
+    lines[0].writeIndex = lines[1].writeIndex = writeIndex;
+    delaySamples[0] = glided.first();
+    delaySamples[1] = glided.second();
+    lowCutFilters[0].state = lowCut.first();
+    lowCutFilters[1].state = lowCut.second();
+    toneFilters[0].state = tone.first();
+    toneFilters[1].state = tone.second();
+}
+
+void Delay::process (float* left, float* right, const BlockContext& ctx)
+{
+    const float fs = (float) sampleRate;
+    const int routing = roundChoice (params[mode]);
+    const bool frozen = isOn (params[freeze]);
+    const bool reversed = isOn (params[reverse]);
+
+    const double seconds = isOn (params[sync])
+                               ? noteLengthBeats (roundChoice (params[note])) * 60.0 / std::max (ctx.bpm, 30.0)
+                               : (double) params[timeMs] * 0.001;
+    const double timeLeft = std::clamp (seconds, 0.001, 2.0);
+    const double timeRight = std::clamp (timeLeft * (double) params[ratio], 0.001, 3.0);
+
+    RunSettings r;
+    const float fb = frozen ? 1.0f : std::min (params[feedback], 0.98f);
+    r.fb = FloatPair::both (fb);
+    r.drive = FloatPair::both (params[color] * 2.2f + 1.0f + (isOn (params[saturate]) ? 0.9f : 0.0f));
+    r.saturating = params[color] > 0.01f || isOn (params[saturate]);
+    r.ducking = isOn (params[duck]);
+
+    const float toneCoefficient = cornerCoefficient (params[toneHz], fs);
+    const float lowCutCoefficient = cornerCoefficient (params[lowCutHz], fs);
+    for (int side = 0; side < 2; ++side)
+    {
+        toneFilters[side].coefficient = toneCoefficient;
+        lowCutFilters[side].coefficient = lowCutCoefficient;
+    }
+    r.toneCoefficient = FloatPair::both (toneCoefficient);
+    r.lowCutCoefficient = FloatPair::both (lowCutCoefficient);
+
+    const float targets[2] = { fs * (float) timeLeft, fs * (float) (routing == mono ? timeLeft : timeRight) };
+    for (int side = 0; side < 2; ++side)
+        if (delaySamples[side] <= 0.0f)
+            delaySamples[side] = targets[side];
+    r.targets = FloatPair::of (targets[0], targets[1]);
+
+    const int numSamples = ctx.numSamples;
+    if (numSamples > 0)
+    {
+        r.depth = params[modDepth] * 0.0025f * fs;
+        r.wet = std::min (2.0f * params[mix], 1.0f);
+        r.dry = std::min (2.0f * (1.0f - params[mix]), 1.0f);
+        const float panValue = params[pan];
+        r.panGains = FloatPair::of (panValue > 0.0f ? 1.0f - panValue : 1.0f, panValue < 0.0f ? 1.0f + panValue : 1.0f);
+        r.increment = (double) (params[modRateHz] / fs);
+        r.inputGain = frozen ? 0.0f : 1.0f;
+        r.width = params[width];
+
+        using Runner = void (Delay::*) (float*, float*, int, const RunSettings&) noexcept;
+        static constexpr Runner runners[3][2][2] = {
+            { { &Delay::run<mono, false, false>, &Delay::run<mono, false, true> },
+              { &Delay::run<mono, true, false>, &Delay::run<mono, true, true> } },
+            { { &Delay::run<stereo, false, false>, &Delay::run<stereo, false, true> },
+              { &Delay::run<stereo, true, false>, &Delay::run<stereo, true, true> } },
+            { { &Delay::run<pingPong, false, false>, &Delay::run<pingPong, false, true> },
+              { &Delay::run<pingPong, true, false>, &Delay::run<pingPong, true, true> } },
+        };
+        const int row = routing == mono ? 0 : (routing == stereo ? 1 : 2);
+        (this->*runners[row][reversed ? 1 : 0][frozen ? 1 : 0]) (left, right, numSamples, r);
     }
 
     updateLevel (left, right, numSamples);
