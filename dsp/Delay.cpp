@@ -1,6 +1,6 @@
 #include "Delay.h"
 
-#include "FloatPair.h"
+#include "CubicPair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,27 +18,6 @@ float cornerCoefficient (float hz, float fs) noexcept
 {
     const float f = hz < 5.0f ? 5.0f : std::min (hz, 0.49f * fs);
     return OnePole::coefficientFor (f, fs);
-}
-
-// DelayLine::readCubic of the left line at the pair's first delay and of the right line at its second,
-// with the same clamp and arithmetic; both lines share their size and write index.
-FloatPair readCubicPair (const float* leftBuf, const float* rightBuf, int mask, int writeIndex,
-                         FloatPair delays, FloatPair maxDelay) noexcept
-{
-    const FloatPair one = FloatPair::both (1.0f);
-    const FloatPair d = clamp (delays, one, maxDelay);
-    const float dl = d.first(), dr = d.second();
-    const int il = (int) dl, ir = (int) dr;
-    const FloatPair t = d - FloatPair::of ((float) il, (float) ir);
-    const int bl = writeIndex - il, br = writeIndex - ir;
-    const FloatPair y0 = FloatPair::of (leftBuf[bl & mask], rightBuf[br & mask]);
-    const FloatPair y1 = FloatPair::of (leftBuf[(bl - 1) & mask], rightBuf[(br - 1) & mask]);
-    const FloatPair y2 = FloatPair::of (leftBuf[(bl - 2) & mask], rightBuf[(br - 2) & mask]);
-    const FloatPair y3 = FloatPair::of (leftBuf[(bl - 3) & mask], rightBuf[(br - 3) & mask]);
-    const FloatPair half = FloatPair::both (0.5f);
-    return y1 + t * (half * (y2 - y0)
-                     + t * ((y0 - FloatPair::both (2.5f) * y1 + FloatPair::both (2.0f) * y2 - half * y3)
-                            + t * (FloatPair::both (1.5f) * (y1 - y2) + half * (y3 - y0))));
 }
 } // namespace
 
