@@ -7,16 +7,26 @@ namespace veltra::dsp
 {
 namespace
 {
-constexpr int maxVoices = 4;
+
 constexpr float twoPi = 6.2831855f;
 // Highest gain allowed around the feedback loop, so that the tail always dies away.
 constexpr float maxLoopGain = 0.95f;
+// The LFO's sines are worked out this many samples at a time.
+constexpr int chunkLength = 64;
 
 float vintageSaturate (float y) noexcept
 {
     return saturateShape<0> (1.3f * y) / 1.3f;
 }
 } // namespace
+
+// What each channel works with over a call.
+struct Orbit::ChannelSettings
+{
+    float voiceGain[maxVoices] = {}, turnCos[maxVoices] = {}, turnSin[maxVoices] = {};
+    float baseDelaySamples = 0, sweepSamples = 0, norm = 1, fb = 0, dryGain = 1, wetGain = 0;
+    bool vintage = false;
+};
 
 void Orbit::prepare (double newSampleRate, int)
 {
@@ -35,13 +45,68 @@ void Orbit::reset()
     feedback[0] = feedback[1] = 0.0f;
 }
 
+// One channel over a chunk: the write, the voices' taps, the tone filter and the vintage shape, per sample.
+template <int numVoices>
+void Orbit::runChannel (int ch, float* io, int length, const float* lfoSin, const float* lfoCos,
+                        const ChannelSettings& settings) noexcept
+{
+    // A local copy, which the stores into the line cannot alias.
+    const ChannelSettings c = settings;
+    DelayLine& line = lines[ch];
+    float* const buf = line.buffer.data();
+    const int mask = line.mask;
+    const float maxDelay = (float) (mask - 4);
+    int writeIndex = line.writeIndex;
+    float last = feedback[ch];
+    float toneState = toneFilters[ch].state;
+    const float toneCoefficient = toneFilters[ch].coefficient;
+
+    for (int n = 0; n < length; ++n)
+    {
+        const float x = io[n];
+        buf[writeIndex] = x + c.fb * last;
+        writeIndex = (writeIndex + 1) & mask;
+
+        float sum = 0.0f;
+        for (int k = 0; k < numVoices; ++k)
+        {
+            const float s = lfoSin[n] * c.turnCos[k] + lfoCos[n] * c.turnSin[k];
+            float d = (0.5f * s + 0.5f) * c.sweepSamples + c.baseDelaySamples + 1.0f;
+            // DelayLine::readCubic
+            d = d < 1.0f ? 1.0f : std::min (d, maxDelay);
+            const int i = (int) d;
+            const float t = d - (float) i;
+            const int b = writeIndex - i;
+            const float y0 = buf[b & mask];
+            const float y1 = buf[(b - 1) & mask];
+            const float y2 = buf[(b - 2) & mask];
+            const float y3 = buf[(b - 3) & mask];
+            const float tap = y1 + t * (0.5f * (y2 - y0)
+                                        + t * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3)
+                                               + t * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
+            sum += tap * c.voiceGain[k];
+        }
+
+        toneState += (sum / c.norm - toneState) * toneCoefficient;
+        float y = toneState;
+        if (c.vintage)
+            y = vintageSaturate (y);
+        last = y;
+        io[n] = c.dryGain * x + c.wetGain * y;
+    }
+
+    line.writeIndex = writeIndex;
+    feedback[ch] = last;
+    toneFilters[ch].state = toneState;
+}
+
 void Orbit::process (float* left, float* right, const BlockContext& ctx)
 {
     const float fs = (float) sampleRate;
-    const bool vintage = isOn (params[8]);
+    const bool vintageOn = isOn (params[vintage]);
 
-    float tone = params[6];
-    if (vintage)
+    float tone = params[toneHz];
+    if (vintageOn)
         tone = std::min (tone, 6500.0f);
     tone = tone < 5.0f ? 5.0f : std::min (tone, 0.49f * fs);
     const float toneCoefficient = OnePole::coefficientFor (tone, fs);
@@ -51,78 +116,70 @@ void Orbit::process (float* left, float* right, const BlockContext& ctx)
     const int numSamples = ctx.numSamples;
     if (numSamples > 0)
     {
-        const int numVoices = std::clamp (roundChoice (params[0]), 0, 2) + 2;
-        const float baseDelay = params[3] * 0.001f * fs;
-        const float sweep = params[2] * 6.5f * 0.001f * fs;
-        const float norm = std::sqrt ((float) numVoices);
-        const double increment = (double) (params[1] / fs);
-        const float dryGain = 1.0f - 0.5f * params[7];
-        const float wetGain = params[7];
-        const float width = params[5];
+        const int numVoices = std::clamp (roundChoice (params[voices]), 0, 2) + 2;
+        const double increment = (double) (params[rateHz] / fs);
+        const float spread = params[width];
+
+        ChannelSettings settings[2];
+        for (auto& c : settings)
+        {
+            c.baseDelaySamples = params[delayMs] * 0.001f * fs;
+            c.sweepSamples = params[depth] * 6.5f * 0.001f * fs;
+            c.norm = std::sqrt ((float) numVoices);
+            c.dryGain = 1.0f - 0.5f * params[mix];
+            c.wetGain = params[mix];
+            c.vintage = vintageOn;
+        }
 
         // Voice gains per channel; the right channel mirrors the pan positions.
-        float voiceGain[2][maxVoices] = {};
         float gainSum = 0.0f;
         for (int k = 0; k < numVoices; ++k)
         {
-            const float pan = (2.0f * (float) k / (float) (numVoices - 1) - 1.0f) * width;
-            voiceGain[0][k] = 1.0f - 0.5f * std::max (pan, 0.0f);
-            voiceGain[1][k] = 1.0f - 0.5f * std::max (-pan, 0.0f);
-            gainSum += voiceGain[0][k];
+            const float pan = (2.0f * (float) k / (float) (numVoices - 1) - 1.0f) * spread;
+            settings[0].voiceGain[k] = 1.0f - 0.5f * std::max (pan, 0.0f);
+            settings[1].voiceGain[k] = 1.0f - 0.5f * std::max (-pan, 0.0f);
+            gainSum += settings[0].voiceGain[k];
         }
 
         // The summed voices can exceed unity at low frequencies (up to sqrt of the voice count),
         // so the feedback is held where the loop gain stays below one.
-        const float loopGain = gainSum / norm;
+        const float loopGain = gainSum / settings[0].norm;
         const float fbLimit = maxLoopGain / loopGain;
-        const float fb = std::clamp (params[4], -fbLimit, fbLimit);
+        settings[0].fb = settings[1].fb = std::clamp (params[feedbackGain], -fbLimit, fbLimit);
 
-        const double phaseOffset[2] = { 0.0, 0.25 * (double) width };
-        float* const channels[2] = { left, right };
+        const double phaseOffset[2] = { 0.0, 0.25 * (double) spread };
 
         // Every voice's sine is the shared LFO sine turned by a fixed angle, so one sine and one cosine
         // per sample serve all voices of both channels: sin(a + b) = sin a cos b + cos a sin b.
-        float turnCos[2][maxVoices] = {}, turnSin[2][maxVoices] = {};
         for (int ch = 0; ch < 2; ++ch)
             for (int k = 0; k < numVoices; ++k)
             {
                 const double offset = (double) k / (double) numVoices + phaseOffset[ch];
                 const float angle = twoPi * (float) (offset - std::floor (offset));
-                turnCos[ch][k] = std::cos (angle);
-                turnSin[ch][k] = std::sin (angle);
+                settings[ch].turnCos[k] = std::cos (angle);
+                settings[ch].turnSin[k] = std::sin (angle);
             }
 
-        for (int n = 0; n < numSamples; ++n)
+        using Runner = void (Orbit::*) (int, float*, int, const float*, const float*, const ChannelSettings&) noexcept;
+        const Runner runChannelOf = numVoices == 2 ? &Orbit::runChannel<2>
+                                  : (numVoices == 3 ? &Orbit::runChannel<3> : &Orbit::runChannel<4>);
+
+        float lfoSin[chunkLength], lfoCos[chunkLength];
+        for (int chunk = 0; chunk < numSamples; chunk += chunkLength)
         {
-            const float angle = twoPi * (float) (modPhase - std::floor (modPhase));
-            const float lfoSin = std::sin (angle);
-            const float lfoCos = std::cos (angle);
-
-            for (int ch = 0; ch < 2; ++ch)
+            const int length = std::min (chunkLength, numSamples - chunk);
+            for (int n = 0; n < length; ++n)
             {
-                float* const io = channels[ch];
-                const float x = io[n];
-                DelayLine& line = lines[ch];
-                line.write (x + fb * feedback[ch]);
-
-                float sum = 0.0f;
-                for (int k = 0; k < numVoices; ++k)
-                {
-                    const float s = lfoSin * turnCos[ch][k] + lfoCos * turnSin[ch][k];
-                    const float d = (0.5f * s + 0.5f) * sweep + baseDelay + 1.0f;
-                    sum += line.readCubic (d) * voiceGain[ch][k];
-                }
-
-                float y = toneFilters[ch].process (sum / norm);
-                if (vintage)
-                    y = vintageSaturate (y);
-                feedback[ch] = y;
-                io[n] = dryGain * x + wetGain * y;
+                const float angle = twoPi * (float) (modPhase - std::floor (modPhase));
+                lfoSin[n] = std::sin (angle);
+                lfoCos[n] = std::cos (angle);
+                modPhase += increment;
+                if (modPhase > 1.0)
+                    modPhase -= 1.0;
             }
-
-            modPhase += increment;
-            if (modPhase > 1.0)
-                modPhase -= 1.0;
+            // The channels share only the LFO, so each runs through the chunk on its own.
+            (this->*runChannelOf) (0, left + chunk, length, lfoSin, lfoCos, settings[0]);
+            (this->*runChannelOf) (1, right + chunk, length, lfoSin, lfoCos, settings[1]);
         }
     }
 
