@@ -14,6 +14,29 @@ enum Routing { mono = 0, stereo = 1, pingPong = 2 };
 // The sines of the modulation LFO are worked out this many samples at a time.
 constexpr int chunkLength = 64;
 
+// The repeats' soft clip over an array, in place: y = P(clamp(drive y, -4.5, 4.5)) / drive * fb with
+// P(v) = v (v^2 + 27) / (9 v^2 + 27), four at a time where SSE is there.
+void saturateRun (float* y, int n, float drive, float fb) noexcept
+{
+    int m = 0;
+#if VELTRA_FLOAT_PAIR_SSE
+    const __m128 k = _mm_set1_ps (drive), f = _mm_set1_ps (fb);
+    const __m128 lo = _mm_set1_ps (-4.5f), hi = _mm_set1_ps (4.5f), c9 = _mm_set1_ps (9.0f), c27 = _mm_set1_ps (27.0f);
+    for (; m + 4 <= n; m += 4)
+    {
+        const __m128 v = _mm_max_ps (_mm_min_ps (_mm_mul_ps (k, _mm_loadu_ps (y + m)), hi), lo);
+        const __m128 v2 = _mm_mul_ps (v, v);
+        const __m128 shaped = _mm_div_ps (_mm_mul_ps (v, _mm_add_ps (v2, c27)), _mm_add_ps (_mm_mul_ps (_mm_mul_ps (c9, v), v), c27));
+        _mm_storeu_ps (y + m, _mm_mul_ps (_mm_div_ps (shaped, k), f));
+    }
+#endif
+    for (; m < n; ++m)
+    {
+        const float v = std::clamp (drive * y[m], -4.5f, 4.5f);
+        y[m] = v * (v * v + 27.0f) / (9.0f * v * v + 27.0f) / drive * fb;
+    }
+}
+
 float cornerCoefficient (float hz, float fs) noexcept
 {
     const float f = hz < 5.0f ? 5.0f : std::min (hz, 0.49f * fs);
@@ -71,38 +94,25 @@ float Delay::reverseTap (int side) noexcept
          + line.readCubic (2.0f * g * r + 2.0f) * std::sin (pi * g);
 }
 
-// The block's samples, both sides side by side in pairs (left, right).
-template <int routing, bool reversed, bool frozen>
-void Delay::run (float* left, float* right, int numSamples, const RunSettings& r) noexcept
+// The block's samples in reverse, sample by sample, both sides side by side in pairs (left, right).
+template <int routing, bool frozen>
+void Delay::runReverse (float* left, float* right, int numSamples, const RunSettings& r) noexcept
 {
     float* const leftBuf = lines[0].buffer.data();
     float* const rightBuf = lines[1].buffer.data();
     const int mask = lines[0].mask;
     int writeIndex = lines[0].writeIndex;
-    const FloatPair maxDelay = FloatPair::both ((float) (mask - 4));
 
     FloatPair glided = FloatPair::of (delaySamples[0], delaySamples[1]);
     FloatPair lowCut = FloatPair::of (lowCutFilters[0].state, lowCutFilters[1].state);
     FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
-    const FloatPair glide = FloatPair::both (0.0006f), two = FloatPair::both (2.0f);
+    const FloatPair glide = FloatPair::both (0.0006f);
     const FloatPair limit = FloatPair::both (4.5f), negLimit = FloatPair::both (-4.5f);
     const FloatPair c27 = FloatPair::both (27.0f), c9 = FloatPair::both (9.0f);
     const FloatPair wet = FloatPair::both (r.wet), dry = FloatPair::both (r.dry);
 
-    float sines[chunkLength];
-    for (int chunk = 0; chunk < numSamples; chunk += chunkLength)
     {
-        const int chunkEnd = std::min (chunk + chunkLength, numSamples);
-        if constexpr (! reversed)
-            for (int i = chunk; i < chunkEnd; ++i)
-            {
-                sines[i - chunk] = std::sin (6.2831855f * (float) modPhase);
-                modPhase += r.increment;
-                if (modPhase > 1.0)
-                    modPhase -= 1.0;
-            }
-
-        for (int i = chunk; i < chunkEnd; ++i)
+        for (int i = 0; i < numSamples; ++i)
         {
             const float xL = left[i];
             const float xR = right[i];
@@ -110,25 +120,15 @@ void Delay::run (float* left, float* right, int numSamples, const RunSettings& r
 
             // Both taps are read before this sample is written.
             glided = glided + (r.targets - glided) * glide;
-            FloatPair taps;
-            if constexpr (reversed)
-            {
-                // The LFO runs on unheard.
-                modPhase += r.increment;
-                if (modPhase > 1.0)
-                    modPhase -= 1.0;
-                delaySamples[0] = glided.first();
-                delaySamples[1] = glided.second();
-                lines[0].writeIndex = lines[1].writeIndex = writeIndex;
-                const float tapLeft = reverseTap (0);
-                taps = FloatPair::of (tapLeft, reverseTap (1));
-            }
-            else
-            {
-                const float swing = sines[i - chunk] * r.depth;
-                taps = readCubicPair (leftBuf, rightBuf, mask, writeIndex,
-                                      glided + FloatPair::of (swing, -swing) + two, maxDelay);
-            }
+            // The LFO runs on unheard.
+            modPhase += r.increment;
+            if (modPhase > 1.0)
+                modPhase -= 1.0;
+            delaySamples[0] = glided.first();
+            delaySamples[1] = glided.second();
+            lines[0].writeIndex = lines[1].writeIndex = writeIndex;
+            const float tapLeft = reverseTap (0);
+            const FloatPair taps = FloatPair::of (tapLeft, reverseTap (1));
 
             FloatPair repeats;
             if constexpr (frozen)
@@ -202,6 +202,169 @@ void Delay::run (float* left, float* right, int numSamples, const RunSettings& r
     toneFilters[1].state = tone.second();
 }
 
+// The block in chunks. The glide and the modulation give every sample's read position first; then,
+// within a chunk, all reads come before all writes wherever no read reaches a sample of the chunk
+// itself, so that reads, saturation and output run over arrays. Every value is computed as the
+// sample-by-sample order computes it.
+template <int routing, bool frozen>
+void Delay::run (float* left, float* right, int numSamples, const RunSettings& r) noexcept
+{
+    const int mask = lines[0].mask;
+    const float maxDelay = (float) (mask - 4);
+    const FloatPair glide = FloatPair::both (0.0006f), two = FloatPair::both (2.0f);
+    FloatPair glided = FloatPair::of (delaySamples[0], delaySamples[1]);
+
+    float delaysLeft[chunkLength], delaysRight[chunkLength];
+    for (int chunk = 0; chunk < numSamples; chunk += chunkLength)
+    {
+        const int length = std::min (chunkLength, numSamples - chunk);
+        float nearest = maxDelay;
+        for (int n = 0; n < length; ++n)
+        {
+            const float swing = std::sin (6.2831855f * (float) modPhase) * r.depth;
+            modPhase += r.increment;
+            if (modPhase > 1.0)
+                modPhase -= 1.0;
+            glided = glided + (r.targets - glided) * glide;
+            const FloatPair delays = glided + FloatPair::of (swing, -swing) + two;
+            delaysLeft[n] = delays.first();
+            delaysRight[n] = delays.second();
+            nearest = std::min ({ nearest, delaysLeft[n], delaysRight[n] });
+        }
+
+        // The whole part of the shortest clamped read: a piece of up to that many samples reads only
+        // samples written before it.
+        const int reach = (int) (nearest < 1.0f ? 1.0f : nearest);
+        for (int start = 0; start < length; start += reach)
+        {
+            const int pieceLength = std::min (reach, length - start);
+            runPiece<routing, frozen> (left + chunk + start, right + chunk + start, pieceLength,
+                                       delaysLeft + start, delaysRight + start, r);
+        }
+    }
+
+    delaySamples[0] = glided.first();
+    delaySamples[1] = glided.second();
+}
+
+// Samples that read only what was written before them: reads, repeats, writes, ducking and output,
+// each over the whole piece.
+template <int routing, bool frozen>
+void Delay::runPiece (float* left, float* right, int length, const float* delaysLeft, const float* delaysRight,
+                      const RunSettings& r) noexcept
+{
+    float* const leftBuf = lines[0].buffer.data();
+    float* const rightBuf = lines[1].buffer.data();
+    const int mask = lines[0].mask;
+    const int writeIndex = lines[0].writeIndex;
+
+    float tapsLeft[chunkLength], tapsRight[chunkLength];
+    readCubicRun (leftBuf, mask, writeIndex, delaysLeft, tapsLeft, length);
+    readCubicRun (rightBuf, mask, writeIndex, delaysRight, tapsRight, length);
+
+    // The two recursions, the repeats' filters and the ducking follower, side by side in one loop.
+    const float fb = r.fb.first();
+    float repeatsLeft[chunkLength], repeatsRight[chunkLength], duckGains[chunkLength];
+    FloatPair lowCut = FloatPair::of (lowCutFilters[0].state, lowCutFilters[1].state);
+    FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
+    const FloatPair lowCutCoefficient = r.lowCutCoefficient, toneCoefficient = r.toneCoefficient;
+    const bool ducking = r.ducking;
+    float envelope = duckEnvelope, gain = duckGain;
+    const float attack = duckAttack, release = duckRelease;
+    for (int n = 0; n < length; ++n)
+    {
+        if constexpr (! frozen)
+        {
+            const FloatPair taps = FloatPair::of (tapsLeft[n], tapsRight[n]);
+            lowCut = lowCut + (taps - lowCut) * lowCutCoefficient;
+            tone = tone + ((taps - lowCut) - tone) * toneCoefficient;
+            repeatsLeft[n] = tone.first();
+            repeatsRight[n] = tone.second();
+        }
+        if (ducking)
+        {
+            const float e = std::abs ((left[n] + right[n]) * 0.5f);
+            const float c = e > envelope ? attack : release;
+            envelope = (1.0f - c) * e + c * envelope;
+            const float target = 1.0f - std::clamp (5.0f * envelope, 0.0f, 1.0f) * 0.7f;
+            gain += (target - gain) * 0.002f;
+        }
+        else
+        {
+            gain = 1.0f;
+        }
+        duckGains[n] = gain;
+    }
+    duckEnvelope = envelope;
+    duckGain = gain;
+
+    if constexpr (frozen)
+    {
+        for (int n = 0; n < length; ++n)
+        {
+            repeatsLeft[n] = tapsLeft[n] * fb;
+            repeatsRight[n] = tapsRight[n] * fb;
+        }
+    }
+    else
+    {
+        lowCutFilters[0].state = lowCut.first();
+        lowCutFilters[1].state = lowCut.second();
+        toneFilters[0].state = tone.first();
+        toneFilters[1].state = tone.second();
+
+        if (r.saturating)
+        {
+            saturateRun (repeatsLeft, length, r.drive.first(), fb);
+            saturateRun (repeatsRight, length, r.drive.first(), fb);
+        }
+        else
+        {
+            for (int n = 0; n < length; ++n)
+            {
+                repeatsLeft[n] *= fb;
+                repeatsRight[n] *= fb;
+            }
+        }
+    }
+
+    const float inputGain = r.inputGain;
+    for (int n = 0; n < length; ++n)
+    {
+        const int slot = (writeIndex + n) & mask;
+        const float monoIn = (left[n] + right[n]) * 0.5f;
+        if constexpr (routing == mono)
+        {
+            leftBuf[slot] = monoIn * inputGain + repeatsLeft[n];
+            rightBuf[slot] = monoIn * inputGain + repeatsRight[n];
+        }
+        else if constexpr (routing == stereo)
+        {
+            leftBuf[slot] = left[n] * inputGain + repeatsLeft[n];
+            rightBuf[slot] = right[n] * inputGain + repeatsRight[n];
+        }
+        else
+        {
+            // The voice enters on the left; each repeat crosses to the other side.
+            leftBuf[slot] = monoIn * inputGain + repeatsRight[n];
+            rightBuf[slot] = repeatsLeft[n];
+        }
+    }
+    lines[0].writeIndex = lines[1].writeIndex = (writeIndex + length) & mask;
+
+    const float panLeft = r.panGains.first(), panRight = r.panGains.second();
+    const float spread = r.width, wet = r.wet, dry = r.dry;
+    for (int n = 0; n < length; ++n)
+    {
+        const float a = tapsLeft[n];
+        const float b = routing == mono ? a : tapsRight[n];
+        const float mid = (a + b) * 0.5f;
+        const float side = (a - b) * 0.5f * spread;
+        left[n] = (mid + side) * panLeft * wet * duckGains[n] + left[n] * dry;
+        right[n] = (mid - side) * panRight * wet * duckGains[n] + right[n] * dry;
+    }
+}
+
 void Delay::process (float* left, float* right, const BlockContext& ctx)
 {
     const float fs = (float) sampleRate;
@@ -252,12 +415,12 @@ void Delay::process (float* left, float* right, const BlockContext& ctx)
 
         using Runner = void (Delay::*) (float*, float*, int, const RunSettings&) noexcept;
         static constexpr Runner runners[3][2][2] = {
-            { { &Delay::run<mono, false, false>, &Delay::run<mono, false, true> },
-              { &Delay::run<mono, true, false>, &Delay::run<mono, true, true> } },
-            { { &Delay::run<stereo, false, false>, &Delay::run<stereo, false, true> },
-              { &Delay::run<stereo, true, false>, &Delay::run<stereo, true, true> } },
-            { { &Delay::run<pingPong, false, false>, &Delay::run<pingPong, false, true> },
-              { &Delay::run<pingPong, true, false>, &Delay::run<pingPong, true, true> } },
+            { { &Delay::run<mono, false>, &Delay::run<mono, true> },
+              { &Delay::runReverse<mono, false>, &Delay::runReverse<mono, true> } },
+            { { &Delay::run<stereo, false>, &Delay::run<stereo, true> },
+              { &Delay::runReverse<stereo, false>, &Delay::runReverse<stereo, true> } },
+            { { &Delay::run<pingPong, false>, &Delay::run<pingPong, true> },
+              { &Delay::runReverse<pingPong, false>, &Delay::runReverse<pingPong, true> } },
         };
         const int row = routing == mono ? 0 : (routing == stereo ? 1 : 2);
         (this->*runners[row][reversed ? 1 : 0][frozen ? 1 : 0]) (left, right, numSamples, r);

@@ -54,7 +54,12 @@ private:
     struct RunSettings;
 
     float reverseTap (int side) noexcept;
-    template <int routing, bool reversed, bool frozen>
+    template <int routing, bool frozen>
+    void runReverse (float* left, float* right, int numSamples, const RunSettings& settings) noexcept;
+    template <int routing, bool frozen>
     void run (float* left, float* right, int numSamples, const RunSettings& settings) noexcept;
+    template <int routing, bool frozen>
+    void runPiece (float* left, float* right, int length, const float* delaysLeft, const float* delaysRight,
+                   const RunSettings& settings) noexcept;
 };
 } // namespace veltra::dsp
