@@ -2,8 +2,8 @@
 
 namespace veltra::dsp
 {
-// exp2 and tan worked out in double by series whose error (about 1e-10 at most) lies far under a
-// float's rounding step, so that the float result is the correctly rounded one but for rare near-ties.
+// exp2, tan, sin and cos worked out in double by series whose error (about 1e-10 at most) lies far under
+// a float's rounding step, so that the float result is the correctly rounded one but for rare near-ties.
 // Plain branch-free arithmetic, so that loops over arrays of arguments vectorise.
 
 // 2^x for |x| <= 4: e^(x ln2 / 4) by its series to the 9th power, squared twice.
