@@ -2,7 +2,11 @@
 // k-th of the module's parameters in table order (its on switch left out), so a reordered or inserted
 // table row fails here, in one place, instead of quietly moving a knob onto another formula.
 
+#include "dsp/Delay.h"
+#include "dsp/Filter.h"
+#include "dsp/Orbit.h"
 #include "dsp/Reverb.h"
+#include "dsp/Warp.h"
 #include "processor/ParamTable.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +39,42 @@ struct IndexRow
 };
 
 const IndexRow indexRows[] = {
+    { ModuleId::Orbit, dsp::Orbit::voices, "orb_voices" },
+    { ModuleId::Orbit, dsp::Orbit::rateHz, "orb_rate" },
+    { ModuleId::Orbit, dsp::Orbit::depth, "orb_depth" },
+    { ModuleId::Orbit, dsp::Orbit::delayMs, "orb_delay" },
+    { ModuleId::Orbit, dsp::Orbit::feedbackGain, "orb_fb" },
+    { ModuleId::Orbit, dsp::Orbit::width, "orb_width" },
+    { ModuleId::Orbit, dsp::Orbit::toneHz, "orb_tone" },
+    { ModuleId::Orbit, dsp::Orbit::mix, "orb_mix" },
+    { ModuleId::Orbit, dsp::Orbit::vintage, "orb_vint" },
+    { ModuleId::Warp, dsp::Warp::mode, "wrp_mode" },
+    { ModuleId::Warp, dsp::Warp::stages, "wrp_stages" },
+    { ModuleId::Warp, dsp::Warp::rateHz, "wrp_rate" },
+    { ModuleId::Warp, dsp::Warp::depth, "wrp_depth" },
+    { ModuleId::Warp, dsp::Warp::feedbackGain, "wrp_fb" },
+    { ModuleId::Warp, dsp::Warp::centre, "wrp_center" },
+    { ModuleId::Warp, dsp::Warp::width, "wrp_width" },
+    { ModuleId::Warp, dsp::Warp::mix, "wrp_mix" },
+    { ModuleId::Warp, dsp::Warp::invert, "wrp_inv" },
+    { ModuleId::Delay, dsp::Delay::sync, "dly_sync" },
+    { ModuleId::Delay, dsp::Delay::note, "dly_note" },
+    { ModuleId::Delay, dsp::Delay::timeMs, "dly_ms" },
+    { ModuleId::Delay, dsp::Delay::ratio, "dly_ratio" },
+    { ModuleId::Delay, dsp::Delay::feedback, "dly_fb" },
+    { ModuleId::Delay, dsp::Delay::color, "dly_color" },
+    { ModuleId::Delay, dsp::Delay::mix, "dly_mix" },
+    { ModuleId::Delay, dsp::Delay::toneHz, "dly_tone" },
+    { ModuleId::Delay, dsp::Delay::lowCutHz, "dly_hp" },
+    { ModuleId::Delay, dsp::Delay::width, "dly_width" },
+    { ModuleId::Delay, dsp::Delay::pan, "dly_pan" },
+    { ModuleId::Delay, dsp::Delay::modRateHz, "dly_mrate" },
+    { ModuleId::Delay, dsp::Delay::modDepth, "dly_mdepth" },
+    { ModuleId::Delay, dsp::Delay::mode, "dly_mode" },
+    { ModuleId::Delay, dsp::Delay::saturate, "dly_sat" },
+    { ModuleId::Delay, dsp::Delay::duck, "dly_duck" },
+    { ModuleId::Delay, dsp::Delay::freeze, "dly_freeze" },
+    { ModuleId::Delay, dsp::Delay::reverse, "dly_rev" },
     { ModuleId::Reverb, dsp::Reverb::spaceType, "rev_type" },
     { ModuleId::Reverb, dsp::Reverb::size, "rev_size" },
     { ModuleId::Reverb, dsp::Reverb::decaySeconds, "rev_decay" },
@@ -47,6 +87,18 @@ const IndexRow indexRows[] = {
     { ModuleId::Reverb, dsp::Reverb::modulation, "rev_mod" },
     { ModuleId::Reverb, dsp::Reverb::freeze, "rev_freeze" },
     { ModuleId::Reverb, dsp::Reverb::ducking, "rev_duck" },
+    { ModuleId::Filter, dsp::Filter::type, "flt_type" },
+    { ModuleId::Filter, dsp::Filter::slope, "flt_slope" },
+    { ModuleId::Filter, dsp::Filter::cutoffHz, "flt_cut" },
+    { ModuleId::Filter, dsp::Filter::resonance, "flt_res" },
+    { ModuleId::Filter, dsp::Filter::drive, "flt_drive" },
+    { ModuleId::Filter, dsp::Filter::lfoRate, "flt_rate" },
+    { ModuleId::Filter, dsp::Filter::lfoSync, "flt_sync" },
+    { ModuleId::Filter, dsp::Filter::lfoDepth, "flt_depth" },
+    { ModuleId::Filter, dsp::Filter::lfoShape, "flt_shape" },
+    { ModuleId::Filter, dsp::Filter::envAmount, "flt_env" },
+    { ModuleId::Filter, dsp::Filter::envSpeed, "flt_envspd" },
+    { ModuleId::Filter, dsp::Filter::mix, "flt_mix" },
 };
 
 // Where a module's names end with a count, it must be the module's number of parameters.
@@ -57,7 +109,11 @@ struct CountRow
 };
 
 const CountRow countRows[] = {
+    { ModuleId::Orbit, dsp::Orbit::numParams },
+    { ModuleId::Warp, dsp::Warp::numParams },
+    { ModuleId::Delay, dsp::Delay::numParams },
     { ModuleId::Reverb, dsp::Reverb::numParams },
+    { ModuleId::Filter, dsp::Filter::numParams },
 };
 
 TEST (ParamIndex, EveryNamedPlaceHoldsItsParameter)
