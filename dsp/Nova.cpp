@@ -1,6 +1,7 @@
 #include "Nova.h"
 
 #include "CubicTap.h"
+#include "TubeCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,12 +26,6 @@ float loopCoefficient (float value, float fs) noexcept
 {
     const float fc = value < 5.0f ? 5.0f : std::min (value, 0.49f * fs);
     return OnePole::coefficientFor (fc, fs);
-}
-
-float softClip (float y) noexcept
-{
-    const float v = std::clamp (y, -4.5f, 4.5f);
-    return v * (v * v + 27.0f) / (9.0f * v * v + 27.0f);
 }
 } // namespace
 
@@ -197,7 +192,7 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
 
             y = allPassStep (diffusers[(size_t) c][0], diffuserTaps[c][0], y);
             y = allPassStep (diffusers[(size_t) c][1], diffuserTaps[c][1], y);
-            y = softClip (y);
+            y = tubeCurve (y);
 
             auto& loop = loopDelays[(size_t) c];
             loop.write (y);
