@@ -45,6 +45,20 @@ inline float sinPiCore (float x) noexcept
     return x * (p * x2 + 3.141592653589793f);
 }
 
+// cos(pi x) for |x| <= 0.5: the Taylor series to the 14th power (remainder below 2e-10).
+inline float cosPiCore (float x) noexcept
+{
+    const float x2 = x * x;
+    float p = -0.00010463810492484565f;
+    p = p * x2 + 0.001929574309403922f;
+    p = p * x2 - 0.02580689139001405f;
+    p = p * x2 + 0.23533063035889312f;
+    p = p * x2 - 1.3352627688545893f;
+    p = p * x2 + 4.058712126416768f;
+    p = p * x2 - 4.934802200544679f;
+    return p * x2 + 1.0f;
+}
+
 // sin(pi x) for |x| below 2^22: the nearest whole k is taken off exactly, and an odd k turns the sign.
 inline float sinPi (float x) noexcept
 {

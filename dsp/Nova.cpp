@@ -1,6 +1,7 @@
 #include "Nova.h"
 
 #include "CubicTap.h"
+#include "FloatPoly.h"
 #include "TubeCurve.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@ constexpr float loopSeconds[2] = { 0.113f, 0.131f };
 // Right-channel grain lengths differ so that a mono voice gives a stereo tail.
 constexpr float inputGrainScale[2] = { 1.0f, 1.07f };
 constexpr float loopGrainScale[2] = { 1.0f, 0.93f };
-
-constexpr float pi = 3.1415927f;
 
 float loopCoefficient (float value, float fs) noexcept
 {
@@ -99,10 +98,11 @@ forcedinline float Nova::grainStep (GrainShifter& sh, float input, float length,
     float q = p + 0.5f;
     q -= std::floor (q);
 
-    // q is p half a grain on, so its window sin(pi q) is |cos(pi p)|: one sine and one cosine of the
-    // same angle serve both grains.
-    const float windowP = std::sin (pi * p);
-    const float windowQ = std::abs (std::cos (pi * p));
+    // q is p half a grain on, so its window sin(pi q) is |cos(pi p)|. With u = p - 0.5 in -0.5..0.5,
+    // sin(pi p) = cos(pi u) and |cos(pi p)| = |sin(pi u)|.
+    const float u = p - 0.5f;
+    const float windowP = poly::cosPiCore (u);
+    const float windowQ = std::abs (poly::sinPiCore (u));
     return sh.line.readCubic (q * length + 3.0f + sh.offset) * windowQ
          + sh.line.readCubic (p * length + 3.0f + sh.offset) * windowP;
 }
