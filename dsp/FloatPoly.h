@@ -68,6 +68,35 @@ inline float sinPi (float x) noexcept
     return floatOf (bitsOf (s) ^ (odd << 31));
 }
 
+// sin a for a float angle a in radians, |a| below about 2^18, within a rounding of sinf (a): the nearest
+// multiple k of pi/2 is taken off in two parts (the first, k × 1.57080078125, exactly), and the rest,
+// within ±pi/4, goes through the sine or cosine series by k's quadrant (remainders below 2e-10).
+inline float sinRadians (float a) noexcept
+{
+    const float k = roundHalfEven (a * 0.63661977f);
+    const float r = (a - k * 1.57080078125f) - k * -4.454454938240815e-06f;
+    const float r2 = r * r;
+
+    float sp = -2.505210838544172e-08f;
+    sp = sp * r2 + 2.7557319223985893e-06f;
+    sp = sp * r2 - 0.0001984126984126984f;
+    sp = sp * r2 + 0.008333333333333333f;
+    sp = sp * r2 - 0.16666666666666666f;
+    const float sine = r + r * r2 * sp;
+
+    float cp = 2.08767569878681e-09f;
+    cp = cp * r2 - 2.755731922398589e-07f;
+    cp = cp * r2 + 2.48015873015873e-05f;
+    cp = cp * r2 - 0.001388888888888889f;
+    cp = cp * r2 + 0.041666666666666664f;
+    cp = cp * r2 - 0.5f;
+    const float cosine = cp * r2 + 1.0f;
+
+    const int32_t quadrant = (int32_t) k & 3;
+    const float v = (quadrant & 1) != 0 ? cosine : sine;
+    return floatOf (bitsOf (v) ^ ((quadrant & 2) << 30));
+}
+
 // log2 x for positive, finite, normal x: x = m × 2^e with m in [sqrt(1/2), sqrt(2)), and
 // ln m = 2 atanh ((m - 1) / (m + 1)) by its odd series to the 9th power (remainder below 1e-9).
 inline float log2 (float x) noexcept

@@ -1,5 +1,7 @@
 #include "Noise.h"
 
+#include "FloatPoly.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -97,8 +99,8 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
             flutterStep = (2.0 * flutterJitter + 7.5) / sampleRate;
         }
 
-        const float delay = (flutterAmount * 0.22f * (std::sin (6.2831855f * (float) flutterPhase) + 1.0f)
-                             + wowAmount * 1.8f * (std::sin (6.2831855f * (float) wowPhase) + 1.0f))
+        const float delay = (flutterAmount * 0.22f * (poly::sinRadians (6.2831855f * (float) flutterPhase) + 1.0f)
+                             + wowAmount * 1.8f * (poly::sinRadians (6.2831855f * (float) wowPhase) + 1.0f))
                                 * msToSamples
                             + 1.5f;
 
