@@ -1,6 +1,7 @@
 #include "VeltraProcessor.h"
 
 #include <cmath>
+#include <iterator>
 
 using namespace veltra;
 
@@ -31,9 +32,28 @@ void setHighShelf (VeltraProcessor::Biquad& f, float A, float w0)
     f.a2 = ((A + 1.0f) - (A - 1.0f) * c - beta) / a0;
 }
 
-// Master space settings, in the order of the reverb's parameters; the mix is set per run.
-constexpr float spaceSettings[12] = { 0.0f, 0.35f, 0.9f, 8.0f, 0.75f, 7000.0f, 150.0f, 1.3f, 0.0f, 1.0f, 0.0f, 0.0f };
-constexpr int spaceMixIndex = 8;
+// The master Space: the fixed settings of its reverb, every place named once; the mix is set per run.
+struct SpaceSetting
+{
+    int place;   // dsp::Reverb::Param
+    float value;
+};
+using SpaceParam = dsp::Reverb::Param;
+constexpr SpaceSetting spaceSettings[] = {
+    { SpaceParam::spaceType, 0.0f },   // Room
+    { SpaceParam::size, 0.35f },
+    { SpaceParam::decaySeconds, 0.9f },
+    { SpaceParam::preDelayMs, 8.0f },
+    { SpaceParam::diffusion, 0.75f },
+    { SpaceParam::dampingHz, 7000.0f },
+    { SpaceParam::lowCutHz, 150.0f },
+    { SpaceParam::width, 1.3f },
+    { SpaceParam::mix, 0.0f },         // m_space x 0.55
+    { SpaceParam::modulation, 1.0f },  // Lenta
+    { SpaceParam::freeze, 0.0f },
+    { SpaceParam::ducking, 0.0f },
+};
+static_assert (std::size (spaceSettings) == dsp::Reverb::numParams, "every place of the master Space is set");
 
 inline float rampTowards (float ramp, float target, float step) noexcept
 {
@@ -239,8 +259,9 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
     const float space = spaceParam->load();
     if (space > 0.001f || spaceActive > 0.0f)
     {
-        std::copy (std::begin (spaceSettings), std::end (spaceSettings), masterReverb.params);
-        masterReverb.params[spaceMixIndex] = space * 0.55f;
+        for (const auto& setting : spaceSettings)
+            masterReverb.params[setting.place] = setting.value;
+        masterReverb.params[SpaceParam::mix] = space * 0.55f;
 
         dsp::BlockContext spaceCtx;
         spaceCtx.sampleRate = sampleRate;
