@@ -7,7 +7,7 @@ namespace veltra::dsp
 // Transient shaper: four envelope followers on a mono detector set one smoothed gain for both channels.
 struct Focus : Module
 {
-    // Index of each "foc_" parameter in params, in table order.
+    // Places in `params`: the "foc_" parameters in table order (checked by ParamIndexTest).
     enum Param : int
     {
         band,        // choice: all, lows, mids, highs

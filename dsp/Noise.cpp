@@ -9,8 +9,6 @@ namespace veltra::dsp
 {
 namespace
 {
-// Parameter slots of "noi_*" in table order.
-enum NoiseParam { type = 0, vinyl, hiss, wow, flutter, bits, rate, tone, mix, follow, stereo };
 enum NoiseType { vinylType = 0, tapeType = 1, radioType = 2 };
 
 float unitDraw (XorShift32& g) noexcept { return (g.nextBipolar() + 1.0f) * 0.5f; }
@@ -50,23 +48,23 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
     const int numSamples = ctx.numSamples;
     const float fs = (float) sampleRate;
 
-    const int noiseType = roundChoice (params[type]);
+    const int typeIndex = roundChoice (params[noiseType]);
     const float vinylAmount = params[vinyl];
     const float hissAmount = params[hiss];
     const float wowAmount = params[wow];
     const float flutterAmount = params[flutter];
     const float bitDepth = params[bits];
-    const float rateAmount = params[rate];
+    const float rateAmount = params[rateReduction];
     const float wet = params[mix];
     const float dry = 1.0f - wet;
     const bool followOn = isOn (params[follow]);
     const bool stereoOn = isOn (params[stereo]);
 
-    const bool isVinyl = noiseType == vinylType;
-    const bool isTape = noiseType == tapeType;
-    const bool isRadio = noiseType == radioType;
+    const bool isVinyl = typeIndex == vinylType;
+    const bool isTape = typeIndex == tapeType;
+    const bool isRadio = typeIndex == radioType;
 
-    setPair (toneFilters, std::max (params[tone], 5.0f), fs);
+    setPair (toneFilters, std::max (params[toneHz], 5.0f), fs);
     setPair (hissLowCut, isTape ? 2500.0f : 600.0f, fs);
     setPair (hissHighCut, isTape ? 14000.0f : 7000.0f, fs);
     setPair (radioLowCut, 380.0f, fs);

@@ -111,22 +111,19 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
 {
     const float fs = (float) sampleRate;
 
-    const int interval = std::clamp (roundChoice (params[0]), 0, 4);
-    const float mix = params[1];
-    const float fb = params[2];
-    const float grain = params[3];
-    const float randomAmount = params[4];
-    const float diff = params[5];
-    const float tone = params[6];
-    const float low = params[7];
-    const float width = params[8];
-    const bool tailOnly = isOn (params[9]);
-    const bool frozen = isOn (params[10]);
+    const int intervalIndex = std::clamp (roundChoice (params[interval]), 0, 4);
+    const float wetDry = params[mix];
+    const float fb = params[feedback];
+    const float grain = params[grainMs];
+    const float randomAmount = params[randomness];
+    const float diff = params[diffusion];
+    const bool shiftInLoopOnly = isOn (params[tailOnly]);
+    const bool frozen = isOn (params[freeze]);
 
-    const float ratio = std::pow (2.0f, intervalSemitones[interval] / 12.0f);
+    const float ratio = std::pow (2.0f, intervalSemitones[intervalIndex] / 12.0f);
 
-    const float toneCoeff = loopCoefficient (tone, fs);
-    const float lowCoeff = loopCoefficient (low, fs);
+    const float toneCoeff = loopCoefficient (params[toneHz], fs);
+    const float lowCoeff = loopCoefficient (params[lowCutHz], fs);
     for (int c = 0; c < 2; ++c)
     {
         toneFilters[(size_t) c].coefficient = toneCoeff;
@@ -149,9 +146,9 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
 
     // The phase is divided by the length, and one wrap per sample must cover a step of up to 3 samples.
     const float grainLength = std::max (grain * 0.001f * fs, 4.0f);
-    const float wetGain = std::min (2.0f * mix, 1.0f);
-    const float dryGain = std::min (2.0f * (1.0f - mix), 1.0f);
-    const float widthGain = width * 1.4f + 0.3f;
+    const float wetGain = std::min (2.0f * wetDry, 1.0f);
+    const float dryGain = std::min (2.0f * (1.0f - wetDry), 1.0f);
+    const float widthGain = params[width] * 1.4f + 0.3f;
 
     // The diffuser and loop delays hold still over the block, so their read weights are set once.
     CubicTap diffuserTaps[2][2], loopTaps[2];
@@ -170,7 +167,7 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
         for (int c = 0; c < 2; ++c)
         {
             float x = frozen ? 0.0f : dry[c];
-            if (! tailOnly)
+            if (! shiftInLoopOnly)
                 x = grainStep (inputShifters[(size_t) c], x, grainLength * inputGrainScale[c], ratio, randomAmount);
 
             // Runs while frozen too, so its line stays current for the thaw.
