@@ -20,8 +20,20 @@ void curveRun (float* x, size_t n, float bias) noexcept
 {
     const float b = 0.6f * bias;
     const float atBias = saturateShape<type> (b);
-    for (size_t i = 0; i < n; ++i)
-        x[i] = saturateShape<type> (x[i] + b) - atBias;
+    if constexpr (type == 0)
+    {
+        // The clamp and the rational as two passes: in one loop the compiler keeps the division
+        // behind a branch and leaves the loop unvectorised.
+        for (size_t i = 0; i < n; ++i)
+            x[i] = tubeClamp (x[i] + b);
+        for (size_t i = 0; i < n; ++i)
+            x[i] = tubeRational (x[i]) - atBias;
+    }
+    else
+    {
+        for (size_t i = 0; i < n; ++i)
+            x[i] = saturateShape<type> (x[i] + b) - atBias;
+    }
 }
 
 void saturateRun (float* x, size_t n, int type, float bias) noexcept
