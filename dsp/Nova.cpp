@@ -94,15 +94,28 @@ forcedinline float Nova::grainStep (GrainShifter& sh, float input, float length,
         drawOffset();
     }
 
+    // p lies in 0..1 except for a while after the grain length has shrunk, when one wrap per sample
+    // has not yet brought the phase below the new length.
     const float p = sh.phase / length;
-    float q = p + 0.5f;
-    q -= std::floor (q);
-
-    // q is p half a grain on, so its window sin(pi q) is |cos(pi p)|. With u = p - 0.5 in -0.5..0.5,
-    // sin(pi p) = cos(pi u) and |cos(pi p)| = |sin(pi u)|.
-    const float u = p - 0.5f;
-    const float windowP = poly::cosPiCore (u);
-    const float windowQ = std::abs (poly::sinPiCore (u));
+    float q, windowP, windowQ;
+    if (p <= 1.0f)
+    {
+        // q = (p + 0.5) mod 1, by one exact subtraction. q is p half a grain on, so its window
+        // sin(pi q) is |cos(pi p)|; with u = p - 0.5 in -0.5..0.5, sin(pi p) = cos(pi u) and
+        // |cos(pi p)| = |sin(pi u)|.
+        q = p + 0.5f;
+        q = q >= 1.0f ? q - 1.0f : q;
+        const float u = p - 0.5f;
+        windowP = poly::cosPiCore (u);
+        windowQ = std::abs (poly::sinPiCore (u));
+    }
+    else
+    {
+        q = p + 0.5f;
+        q -= std::floor (q);
+        windowP = poly::sinPi (p);
+        windowQ = std::abs (poly::sinPi (p + 0.5f));
+    }
     return sh.line.readCubic (q * length + 3.0f + sh.offset) * windowQ
          + sh.line.readCubic (p * length + 3.0f + sh.offset) * windowP;
 }
