@@ -88,20 +88,28 @@ void Focus::process (float* left, float* right, const BlockContext& ctx)
         float* const l = left + start;
         float* const r = right + start;
 
+        // Local copies, so that the states stay in registers rather than being stored every sample.
+        Follower fastF = attackFast, slowF = attackSlow, shortF = sustainShort, longF = sustainLong;
+        Svf filter = bandFilter;
         for (int i = 0; i < n; ++i)
         {
             float m = (l[i] + r[i]) * 0.5f;
             if (banded)
             {
-                const auto o = bandFilter.process (m);
-                m = bandIndex == 1 ? o.low : (bandIndex == 2 ? bandFilter.k * o.band : o.high);
+                const auto o = filter.process (m);
+                m = bandIndex == 1 ? o.low : (bandIndex == 2 ? filter.k * o.band : o.high);
             }
             const float x = std::abs (m);
-            fast[i] = attackFast.process (x);
-            slow[i] = attackSlow.process (x);
-            shortTail[i] = sustainShort.process (x);
-            longTail[i] = sustainLong.process (x);
+            fast[i] = fastF.process (x);
+            slow[i] = slowF.process (x);
+            shortTail[i] = shortF.process (x);
+            longTail[i] = longF.process (x);
         }
+        attackFast = fastF;
+        attackSlow = slowF;
+        sustainShort = shortF;
+        sustainLong = longF;
+        bandFilter = filter;
 
         // The two measures in dB, in place of the follower values; an amount of 0 leaves its measure
         // out, which changes nothing since a measure is finite.

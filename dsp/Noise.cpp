@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace veltra::dsp
 {
@@ -162,8 +163,10 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
             if (! stereoOn && ch == 1)
                 clickLevels[1] = clickLevels[0];
 
-            const float sign = randomState.nextBipolar() > 0.0f ? 1.0f : -1.0f;
-            float c = sign * clickLevels[ch];
+            // The sign of a bipolar draw, +1 above 0, else -1 (the draw is above 0 exactly when its
+            // 24 bits exceed 2^23); formed from the bits, since a branch on a coin toss mispredicts.
+            const uint32_t signBit = (uint32_t) ((randomState.next() & 0xFFFFFFu) <= 0x800000u) << 31;
+            float c = poly::floatOf ((int32_t) ((uint32_t) poly::bitsOf (clickLevels[ch]) ^ signBit));
             c = (c - clickFilters[ch].process (c)) * vinylAmount * 0.35f;
             clickLevels[ch] *= 0.55f;
 
