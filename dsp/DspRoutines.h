@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Module.h"
+#include "TubeCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,8 +174,7 @@ inline float saturateShape (float u) noexcept
 {
     if constexpr (type == 0)
     {
-        const float v = std::clamp (u, -4.5f, 4.5f);
-        return v * (v * v + 27.0f) / (9.0f * v * v + 27.0f);
+        return tubeCurve (u);
     }
     else if constexpr (type == 1)
     {

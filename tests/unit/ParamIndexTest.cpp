@@ -4,8 +4,13 @@
 
 #include "dsp/Delay.h"
 #include "dsp/Filter.h"
+#include "dsp/Focus.h"
+#include "dsp/Motion.h"
+#include "dsp/Noise.h"
+#include "dsp/Nova.h"
 #include "dsp/Orbit.h"
 #include "dsp/Reverb.h"
+#include "dsp/Saturate.h"
 #include "dsp/Warp.h"
 #include "processor/ParamTable.h"
 
@@ -99,6 +104,57 @@ const IndexRow indexRows[] = {
     { ModuleId::Filter, dsp::Filter::envAmount, "flt_env" },
     { ModuleId::Filter, dsp::Filter::envSpeed, "flt_envspd" },
     { ModuleId::Filter, dsp::Filter::mix, "flt_mix" },
+    { ModuleId::Saturate, dsp::Saturate::curveType, "sat_type" },
+    { ModuleId::Saturate, dsp::Saturate::drive, "sat_drive" },
+    { ModuleId::Saturate, dsp::Saturate::bias, "sat_bias" },
+    { ModuleId::Saturate, dsp::Saturate::tone, "sat_tone" },
+    { ModuleId::Saturate, dsp::Saturate::outDb, "sat_out" },
+    { ModuleId::Saturate, dsp::Saturate::mix, "sat_mix" },
+    { ModuleId::Saturate, dsp::Saturate::lowCutHz, "sat_low" },
+    { ModuleId::Saturate, dsp::Saturate::highCutHz, "sat_high" },
+    { ModuleId::Saturate, dsp::Saturate::highQuality, "sat_hq" },
+    { ModuleId::Saturate, dsp::Saturate::autoGain, "sat_auto" },
+    { ModuleId::Nova, dsp::Nova::interval, "nov_int" },
+    { ModuleId::Nova, dsp::Nova::mix, "nov_mix" },
+    { ModuleId::Nova, dsp::Nova::feedback, "nov_fb" },
+    { ModuleId::Nova, dsp::Nova::grainMs, "nov_grain" },
+    { ModuleId::Nova, dsp::Nova::randomness, "nov_rand" },
+    { ModuleId::Nova, dsp::Nova::diffusion, "nov_diff" },
+    { ModuleId::Nova, dsp::Nova::toneHz, "nov_tone" },
+    { ModuleId::Nova, dsp::Nova::lowCutHz, "nov_low" },
+    { ModuleId::Nova, dsp::Nova::width, "nov_width" },
+    { ModuleId::Nova, dsp::Nova::tailOnly, "nov_tail" },
+    { ModuleId::Nova, dsp::Nova::freeze, "nov_freeze" },
+    { ModuleId::Motion, dsp::Motion::mode, "mot_mode" },
+    { ModuleId::Motion, dsp::Motion::shape, "mot_shape" },
+    { ModuleId::Motion, dsp::Motion::rate, "mot_rate" },
+    { ModuleId::Motion, dsp::Motion::sync, "mot_sync" },
+    { ModuleId::Motion, dsp::Motion::depth, "mot_depth" },
+    { ModuleId::Motion, dsp::Motion::smoothing, "mot_smooth" },
+    { ModuleId::Motion, dsp::Motion::swing, "mot_swing" },
+    { ModuleId::Motion, dsp::Motion::width, "mot_width" },
+    { ModuleId::Motion, dsp::Motion::mix, "mot_mix" },
+    { ModuleId::Motion, dsp::Motion::firstStep, "mot_s0" },
+    { ModuleId::Motion, dsp::Motion::firstStep + dsp::Motion::numSteps - 1, "mot_s15" },
+    { ModuleId::Focus, dsp::Focus::band, "foc_band" },
+    { ModuleId::Focus, dsp::Focus::att, "foc_att" },
+    { ModuleId::Focus, dsp::Focus::sus, "foc_sus" },
+    { ModuleId::Focus, dsp::Focus::speed, "foc_speed" },
+    { ModuleId::Focus, dsp::Focus::outDb, "foc_out" },
+    { ModuleId::Focus, dsp::Focus::mix, "foc_mix" },
+    { ModuleId::Focus, dsp::Focus::clip, "foc_clip" },
+    { ModuleId::Focus, dsp::Focus::delta, "foc_delta" },
+    { ModuleId::Noise, dsp::Noise::noiseType, "noi_type" },
+    { ModuleId::Noise, dsp::Noise::vinyl, "noi_vinyl" },
+    { ModuleId::Noise, dsp::Noise::hiss, "noi_hiss" },
+    { ModuleId::Noise, dsp::Noise::wow, "noi_wow" },
+    { ModuleId::Noise, dsp::Noise::flutter, "noi_flutter" },
+    { ModuleId::Noise, dsp::Noise::bits, "noi_bits" },
+    { ModuleId::Noise, dsp::Noise::rateReduction, "noi_rate" },
+    { ModuleId::Noise, dsp::Noise::toneHz, "noi_tone" },
+    { ModuleId::Noise, dsp::Noise::mix, "noi_mix" },
+    { ModuleId::Noise, dsp::Noise::follow, "noi_follow" },
+    { ModuleId::Noise, dsp::Noise::stereo, "noi_stereo" },
 };
 
 // Where a module's names end with a count, it must be the module's number of parameters.
@@ -114,6 +170,11 @@ const CountRow countRows[] = {
     { ModuleId::Delay, dsp::Delay::numParams },
     { ModuleId::Reverb, dsp::Reverb::numParams },
     { ModuleId::Filter, dsp::Filter::numParams },
+    { ModuleId::Saturate, dsp::Saturate::numParams },
+    { ModuleId::Nova, dsp::Nova::numParams },
+    { ModuleId::Motion, dsp::Motion::numParams },
+    { ModuleId::Focus, dsp::Focus::numParams },
+    { ModuleId::Noise, dsp::Noise::numParams },
 };
 
 TEST (ParamIndex, EveryNamedPlaceHoldsItsParameter)
