@@ -1,4 +1,5 @@
 #include "VeltraEditor.h"
+#include "WindowVisibility.h"
 
 #include "../processor/UserFolders.h"
 #include "../qel/SharedGfx.h"
@@ -57,7 +58,8 @@ void VeltraEditor::resized()
 
 void VeltraEditor::timerCallback()
 {
-    if (content != nullptr)
+    // A window that cannot be seen is neither animated nor repainted; only the deferred save goes on.
+    if (content != nullptr && veltra::ui::isOnScreen (*this))
         content->tick();
 
     if (sizeDirty && saveCountdown > 0 && --saveCountdown == 0)
