@@ -57,7 +57,9 @@ run_once() {
     xvfb=$!
     sleep 1
     if [ "$state" = minimised ]; then
-        DISPLAY="$display" HOME="$home" twm >/dev/null 2>&1 &
+        # The virtual display has only its built-in font; twm's default fonts are not there.
+        printf '%s "fixed"\n' TitleFont ResizeFont MenuFont IconFont IconManagerFont > "$home/twmrc"
+        DISPLAY="$display" HOME="$home" twm -f "$home/twmrc" >/dev/null 2>&1 &
         wm=$!
         sleep 1
     fi

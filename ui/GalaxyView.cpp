@@ -381,7 +381,7 @@ void GalaxyView::repaintMoved()
     const auto order = processor.getChainOrder();
     const int solo = processor.soloIndex.load();
     bool orbitsMove = selected != drawnSelected;
-    juce::RectangleList<float> moved;
+    std::vector<juce::Rectangle<float>> moved;
     int heard = 0;
 
     for (int position = 0; position < numModules && ! orbitsMove; ++position)
@@ -402,7 +402,7 @@ void GalaxyView::repaintMoved()
             continue;
         }
 
-        moved.add (planetArea (m, r, m == selected).getUnion (drawnPlanets[m]));
+        moved.push_back (planetArea (m, r, m == selected).getUnion (drawnPlanets[m]));
     }
 
     if (orbitsMove)
@@ -418,18 +418,38 @@ void GalaxyView::repaintMoved()
     {
         drawnDiskAngle = diskAngle;
         drawnEnergy = energy;
-        moved.add (diskArea());
+        moved.push_back (diskArea());
     }
     else if (coreKey (energy) != coreKey (drawnEnergy))
     {
         drawnEnergy = energy;
-        moved.add (coreArea());
+        moved.push_back (coreArea());
     }
 
     if (tempoText (processor.hostBpm.load()) != drawnTempo)
-        moved.add ({ (float) getWidth() - 200.0f, 8.0f, 200.0f, 16.0f });
+        moved.push_back ({ (float) getWidth() - 200.0f, 8.0f, 200.0f, 16.0f });
 
-    for (const auto& r : moved)
+    // Areas that overlap or nearly touch are asked for as one: each separate area costs the renderer and
+    // the window system more than the few pixels the merge adds.
+    auto& areas = moved;
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (size_t i = 0; i < areas.size() && ! merged; ++i)
+            for (size_t j = i + 1; j < areas.size() && ! merged; ++j)
+            {
+                const auto both = areas[i].getUnion (areas[j]);
+                const auto area = [] (juce::Rectangle<float> r) { return r.getWidth() * r.getHeight(); };
+                if (area (both) <= 1.25f * (area (areas[i]) + area (areas[j])))
+                {
+                    areas[i] = both;
+                    areas.erase (areas.begin() + (std::ptrdiff_t) j);
+                    merged = true;
+                }
+            }
+    }
+
+    for (const auto& r : areas)
         repaint (r.getSmallestIntegerContainer());
 }
 

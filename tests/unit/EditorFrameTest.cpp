@@ -206,30 +206,42 @@ TEST_F (EditorFrameTest, AnEditorThatCannotBeSeenNeitherTicksNorPaints)
         GTEST_SKIP() << "no display for a real window";
 
     // In a window on the screen it animates; with that window unmapped behind its back (as a host hides
-    // its window) or the editor hidden, it stops.
+    // its window) or the editor hidden, it stops within the ticks after which it looks at its window again,
+    // and its timer slows down.
     editor->addToDesktop (0);
+    editor->startTimer (VeltraEditor::tickMs);   // the test calls the timer itself; this sets its interval
     auto* peer = editor->getPeer();
     ASSERT_NE (peer, nullptr);
     editor->timerCallback();
     EXPECT_GT (galaxy.orbitTime, orbit);
+    EXPECT_EQ (editor->getTimerInterval(), VeltraEditor::tickMs);
+
+    const auto stopsWithin = [&] (const char* what)
+    {
+        for (int i = 0; i < VeltraEditor::seenCheckTicks; ++i)
+            editor->timerCallback();
+        const double stopped = galaxy.orbitTime;
+        dirty->areas.clear();
+        for (int i = 0; i < 5; ++i)
+            editor->timerCallback();
+        EXPECT_EQ (galaxy.orbitTime, stopped) << what;
+        EXPECT_TRUE (dirty->areas.isEmpty()) << what;
+        EXPECT_EQ (editor->getTimerInterval(), VeltraEditor::tickMs * VeltraEditor::unseenTicks) << what;
+    };
 
     peer->setVisible (false);
-    const double shown = galaxy.orbitTime;
-    dirty->areas.clear();
-    for (int i = 0; i < 5; ++i)
-        editor->timerCallback();
-    EXPECT_EQ (galaxy.orbitTime, shown);
-    EXPECT_TRUE (dirty->areas.isEmpty());
+    stopsWithin ("unmapped");
 
     peer->setVisible (true);
+    const double unmapped = galaxy.orbitTime;
     editor->timerCallback();
-    EXPECT_GT (galaxy.orbitTime, shown);
+    EXPECT_GT (galaxy.orbitTime, unmapped);
+    EXPECT_EQ (editor->getTimerInterval(), VeltraEditor::tickMs);
 
     editor->setVisible (false);
-    const double hidden = galaxy.orbitTime;
-    editor->timerCallback();
-    EXPECT_EQ (galaxy.orbitTime, hidden);
+    stopsWithin ("hidden");
 
+    editor->stopTimer();
     editor->setCachedComponentImage (nullptr);
     editor->removeFromDesktop();
 }
