@@ -32,6 +32,12 @@ Content::Content (VeltraProcessor& p, std::function<void()> themeChanged)
         addAndMakeVisible (c);
     addChildComponent (advancedPanel);
 
+    galaxyView.paintBehind = [this] (juce::Graphics& g)
+    {
+        g.setOrigin (-galaxyView.getPosition());
+        paintBackground (g, false);
+    };
+
     chainView.onSelect = [this] (int module) { select (module); };
     chainView.onOrderChanged = [this]
     {

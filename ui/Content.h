@@ -83,7 +83,8 @@ private:
     };
 
     BackgroundKey currentBackgroundKey() const;
-    void paintBackground (juce::Graphics& g);
+    void paintBackground (juce::Graphics& g, bool withMeters);
+    void paintStill (juce::Graphics& g);
     void drawMeterBars (juce::Graphics& g, juce::Rectangle<float> r, float left, float right);
     void repaintMeters();
 

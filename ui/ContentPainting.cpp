@@ -52,21 +52,30 @@ bool Content::BackgroundKey::operator== (const BackgroundKey& o) const
 
 void Content::paint (juce::Graphics& g)
 {
+    paintBackground (g, true);
+}
+
+void Content::paintBackground (juce::Graphics& g, bool withMeters)
+{
     // Everything but the meters' bars changes only with the theme, the preset name, the A/B slot and the
     // advanced panel: it is kept at the screen's pixels and copied back, and the bars are drawn over it.
+    // The galaxy view has it drawn behind its rounded corners too.
     const auto grid = PixelLayer::gridFor (*this, g);
     if (! background.isValidFor (grid) || ! (currentBackgroundKey() == backgroundKey))
     {
-        background.build (grid, getLocalBounds().toFloat(), [this] (juce::Graphics& lg) { paintBackground (lg); });
+        background.build (grid, getLocalBounds().toFloat(), [this] (juce::Graphics& lg) { paintStill (lg); });
         backgroundKey = currentBackgroundKey();
     }
     background.draw (g);
 
-    drawMeterBars (g, inputMeterArea.toFloat(), processor.inputLevels[0].load(), processor.inputLevels[1].load());
-    drawMeterBars (g, outputMeterArea.toFloat(), processor.outputLevels[0].load(), processor.outputLevels[1].load());
+    if (withMeters)
+    {
+        drawMeterBars (g, inputMeterArea.toFloat(), processor.inputLevels[0].load(), processor.inputLevels[1].load());
+        drawMeterBars (g, outputMeterArea.toFloat(), processor.outputLevels[0].load(), processor.outputLevels[1].load());
+    }
 }
 
-void Content::paintBackground (juce::Graphics& g)
+void Content::paintStill (juce::Graphics& g)
 {
     g.setGradientFill (juce::ColourGradient (themeColour (0), 0.0f, 0.0f, themeColour (1), 0.0f, 700.0f, false));
     g.fillAll();

@@ -183,6 +183,7 @@ GalaxyView::GalaxyView (VeltraProcessor& p)
         r = -1.0f;
 
     setInterceptsMouseClicks (false, false);
+    setOpaque (true);
 }
 
 GalaxyView::~GalaxyView()
@@ -594,6 +595,17 @@ void GalaxyView::paint (juce::Graphics& g)
     const auto& catalogue = getModuleCatalogue();
     const float w = (float) getWidth(), h = (float) getHeight();
     const float cx = w / 2.0f, cy = h / 2.0f;
+
+    if (paintBehind != nullptr)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        juce::RectangleList<int> corners;
+        for (auto corner : { juce::Point<int> (0, 0), juce::Point<int> (getWidth() - 13, 0),
+                             juce::Point<int> (0, getHeight() - 13), juce::Point<int> (getWidth() - 13, getHeight() - 13) })
+            corners.add ({ corner.x, corner.y, 13, 13 });
+        if (g.reduceClipRegion (corners))
+            paintBehind (g);
+    }
 
     underLayer.draw (g);
 

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace veltra::ui
 {
 // The turning galaxy in the centre of the editor with one planet per heard module, in chain order from the
@@ -16,6 +18,11 @@ public:
     ~GalaxyView() override;
 
     void paint (juce::Graphics& g) override;
+
+    // Draws what lies behind the view, in the view's units: the view covers all of its area but its rounded
+    // corners, and tells the renderer so, which then paints nothing of its parent under it. Without it the
+    // corners stay as they were.
+    std::function<void (juce::Graphics&)> paintBehind;
 
     // Asks for a repaint of what moved since the picture was last drawn, after the content advanced the
     // animation: the planets, the disk once its rim has turned by a pixel, the core when its glow changed,
