@@ -6,25 +6,11 @@
 
 namespace veltra::dsp
 {
-// The cubic read of a DelayLine at a delay that holds still over a block. The clamp, the split into
-// whole and fractional parts and the four Catmull-Rom weights are worked out once in set(), so each
-// read costs four loads, four multiplies and three adds. It gives readCubic's value up to float
-// rounding, and a whole-number delay still returns the stored sample exactly.
-struct CubicTap
+// The cubic read of a DelayLine at a delay that holds still over a block: the weights are worked out
+// once in set(), so each read costs four loads, four multiplies and three adds.
+struct CubicTap : CubicWeights
 {
-    int whole = 1;
-    float w0 = 0.0f, w1 = 1.0f, w2 = 0.0f, w3 = 0.0f;
-
-    void set (const DelayLine& line, float delaySamples) noexcept
-    {
-        const float d = delaySamples < 1.0f ? 1.0f : std::min (delaySamples, (float) (line.mask - 4));
-        whole = (int) d;
-        const float t = d - (float) whole;
-        w0 = t * (-0.5f + t * (1.0f - 0.5f * t));
-        w1 = 1.0f + t * t * (-2.5f + 1.5f * t);
-        w2 = t * (0.5f + t * (2.0f - 1.5f * t));
-        w3 = t * t * (-0.5f + 0.5f * t);
-    }
+    void set (const DelayLine& line, float delaySamples) noexcept { CubicWeights::set (delaySamples, line.mask); }
 
     // The read with the line's write index at `writeIndex`.
     float readAt (const float* buf, int mask, int writeIndex) const noexcept
@@ -34,9 +20,9 @@ struct CubicTap
         if (b >= 3)
         {
             const float* p = buf + (b - 3);
-            return w1 * p[2] + (w0 * p[3] + w2 * p[1] + w3 * p[0]);
+            return apply (p[3], p[2], p[1], p[0]);
         }
-        return w1 * buf[(b - 1) & mask] + (w0 * buf[b] + w2 * buf[(b - 2) & mask] + w3 * buf[(b - 3) & mask]);
+        return apply (buf[b], buf[(b - 1) & mask], buf[(b - 2) & mask], buf[(b - 3) & mask]);
     }
 
     // `ahead` reads as the line will stand after that many more writes.
@@ -58,13 +44,103 @@ inline float allPassStep (AllPass& ap, const CubicTap& tap, float x) noexcept
 // Runs over n samples, the same steps as the per-sample calls in the same order, with the line's
 // fields held in locals for the run.
 
-// allPassStep over x[0..n), in place.
+// Longest run the routines below take at once.
+constexpr int maxTapRun = 64;
+
+// out[m] = tap.readAt (buf, mask, writeIndex + m) for m in [0, n), n <= maxTapRun. The n + 3 samples read
+// are taken side by side (copied out first when they straddle the start of the ring), so that the loop
+// is four multiplies and three adds per sample, in vector registers.
+inline void tapRun (const CubicTap& tap, const float* buf, int mask, int writeIndex, float* out, int n) noexcept
+{
+    const int first = (writeIndex - tap.whole - 3) & mask;   // the oldest sample read, by out[0]
+    const float* p = buf + first;
+    float window[maxTapRun + 3];
+    if (first + n + 3 > mask + 1)
+    {
+        for (int m = 0; m < n + 3; ++m)
+            window[m] = buf[(first + m) & mask];
+        p = window;
+    }
+    const CubicWeights weights = tap;
+    for (int m = 0; m < n; ++m)
+        out[m] = weights.apply (p[m + 3], p[m + 2], p[m + 1], p[m]);
+}
+
+// out[m] = line.readCubicAhead (delays[m], m) for m in [0, n), n <= maxTapRun: the weights of every
+// sample first, side by side, then the loads, then the sums.
+inline void modulatedReadRun (const DelayLine& line, const float* delays, float* out, int n) noexcept
+{
+    const int mask = line.mask;
+    int whole[maxTapRun];
+    float w0[maxTapRun], w1[maxTapRun], w2[maxTapRun], w3[maxTapRun];
+    for (int m = 0; m < n; ++m)
+    {
+        const float d = CubicWeights::clampedDelay (delays[m], mask);
+        whole[m] = (int) d;
+        CubicWeights::weightsAt (d - (float) whole[m], w0[m], w1[m], w2[m], w3[m]);
+    }
+
+    // A slowly moving delay keeps its whole part over long stretches, and over each stretch the reads
+    // step through the ring one sample at a time: there they are plain loads from one base.
+    const float* const buf = line.buffer.data();
+    for (int start = 0, end = 0; start < n; start = end)
+    {
+        while (end < n && whole[end] == whole[start])
+            ++end;
+        const int oldest = (line.writeIndex + start - whole[start] - 3) & mask;   // the first read's y3
+        if (oldest + (end - start) + 3 <= mask + 1)
+        {
+            const float* const p = buf + oldest;
+            for (int m = start, i = 0; m < end; ++m, ++i)
+                out[m] = CubicWeights::weighted (w0[m], w1[m], w2[m], w3[m], p[i + 3], p[i + 2], p[i + 1], p[i]);
+        }
+        else
+        {
+            for (int m = start; m < end; ++m)
+            {
+                const int b = line.writeIndex + m - whole[m];
+                out[m] = CubicWeights::weighted (w0[m], w1[m], w2[m], w3[m], buf[b & mask], buf[(b - 1) & mask],
+                                                 buf[(b - 2) & mask], buf[(b - 3) & mask]);
+            }
+        }
+    }
+}
+
+// DelayLine::write of in[0..n).
+inline void writeRun (DelayLine& line, const float* in, int n) noexcept
+{
+    float* const buf = line.buffer.data();
+    const int mask = line.mask;
+    const int wi = line.writeIndex;
+    const int straight = std::min (n, mask + 1 - wi);
+    std::copy (in, in + straight, buf + wi);
+    std::copy (in + straight, in + n, buf);
+    line.writeIndex = (wi + n) & mask;
+}
+
+// allPassStep over x[0..n), in place, n <= maxTapRun.
 inline void allPassRun (AllPass& ap, const CubicTap& tap, float* x, int n) noexcept
 {
     float* const buf = ap.line.buffer.data();
     const int mask = ap.line.mask;
     const float gain = ap.gain;
     int wi = ap.line.writeIndex;
+
+    // When the delay is at least the run (and the ring not much longer than it), no read reaches a sample
+    // written in the run: all the reads can come first.
+    if (tap.whole >= n && tap.whole + 3 + n <= mask + 1)
+    {
+        float w[maxTapRun], v[maxTapRun];
+        tapRun (tap, buf, mask, wi, w, n);
+        for (int m = 0; m < n; ++m)
+        {
+            v[m] = x[m] + gain * w[m];
+            x[m] = w[m] - gain * v[m];
+        }
+        writeRun (ap.line, v, n);
+        return;
+    }
+
     for (int m = 0; m < n; ++m)
     {
         const float w = tap.readAt (buf, mask, wi);
@@ -76,42 +152,35 @@ inline void allPassRun (AllPass& ap, const CubicTap& tap, float* x, int n) noexc
     ap.line.writeIndex = wi;
 }
 
-// Writes in[m] and then reads through the tap into out[m], for each m (a delay read after its write).
+// Writes in[m] and then reads through the tap into out[m], for each m (a delay read after its write),
+// n <= maxTapRun.
 inline void writeThenReadRun (DelayLine& line, const CubicTap& tap, const float* in, float* out, int n) noexcept
 {
+    const int wi = line.writeIndex;
+    // Every read looks back from its own write; writing the run first is the same unless the ring is so
+    // short that a later write lands on a sample still to be read.
+    if (tap.whole + 3 + n <= line.mask + 1)
+    {
+        writeRun (line, in, n);
+        tapRun (tap, line.buffer.data(), line.mask, wi + 1, out, n);
+        return;
+    }
+
     float* const buf = line.buffer.data();
     const int mask = line.mask;
-    int wi = line.writeIndex;
+    int w = wi;
     for (int m = 0; m < n; ++m)
     {
-        buf[wi] = in[m];
-        wi = (wi + 1) & mask;
-        out[m] = tap.readAt (buf, mask, wi);
+        buf[w] = in[m];
+        w = (w + 1) & mask;
+        out[m] = tap.readAt (buf, mask, w);
     }
-    line.writeIndex = wi;
+    line.writeIndex = w;
 }
 
-// Reads of a chunk that come before its writes: out[m] is the read as it stands m writes later.
+// Reads of a run that come before its writes: out[m] is the read as it stands m writes later, n <= maxTapRun.
 inline void readAheadRun (const DelayLine& line, const CubicTap& tap, float* out, int n) noexcept
 {
-    const float* const buf = line.buffer.data();
-    const int mask = line.mask;
-    const int wi = line.writeIndex;
-    for (int m = 0; m < n; ++m)
-        out[m] = tap.readAt (buf, mask, wi + m);
-}
-
-// DelayLine::write of in[0..n).
-inline void writeRun (DelayLine& line, const float* in, int n) noexcept
-{
-    float* const buf = line.buffer.data();
-    const int mask = line.mask;
-    int wi = line.writeIndex;
-    for (int m = 0; m < n; ++m)
-    {
-        buf[wi] = in[m];
-        wi = (wi + 1) & mask;
-    }
-    line.writeIndex = wi;
+    tapRun (tap, line.buffer.data(), line.mask, line.writeIndex, out, n);
 }
 } // namespace veltra::dsp

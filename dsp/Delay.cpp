@@ -1,5 +1,7 @@
 #include "Delay.h"
 
+#include "CubicPair.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,21 +9,49 @@ namespace veltra::dsp
 {
 namespace
 {
-enum Mode { mono = 0, stereo = 1, pingPong = 2 };
+enum Routing { mono = 0, stereo = 1, pingPong = 2 };
+
+// The sines of the modulation LFO are worked out this many samples at a time.
+constexpr int chunkLength = 64;
+
+// The repeats' soft clip over an array, in place: y = P(clamp(drive y, -4.5, 4.5)) / drive * fb with
+// P(v) = v (v^2 + 27) / (9 v^2 + 27), four at a time where SSE is there.
+void saturateRun (float* y, int n, float drive, float fb) noexcept
+{
+    int m = 0;
+#if VELTRA_FLOAT_PAIR_SSE
+    const __m128 k = _mm_set1_ps (drive), f = _mm_set1_ps (fb);
+    const __m128 lo = _mm_set1_ps (-4.5f), hi = _mm_set1_ps (4.5f), c9 = _mm_set1_ps (9.0f), c27 = _mm_set1_ps (27.0f);
+    for (; m + 4 <= n; m += 4)
+    {
+        const __m128 v = _mm_max_ps (_mm_min_ps (_mm_mul_ps (k, _mm_loadu_ps (y + m)), hi), lo);
+        const __m128 v2 = _mm_mul_ps (v, v);
+        const __m128 shaped = _mm_div_ps (_mm_mul_ps (v, _mm_add_ps (v2, c27)), _mm_add_ps (_mm_mul_ps (_mm_mul_ps (c9, v), v), c27));
+        _mm_storeu_ps (y + m, _mm_mul_ps (_mm_div_ps (shaped, k), f));
+    }
+#endif
+    for (; m < n; ++m)
+    {
+        const float v = std::clamp (drive * y[m], -4.5f, 4.5f);
+        y[m] = v * (v * v + 27.0f) / (9.0f * v * v + 27.0f) / drive * fb;
+    }
+}
 
 float cornerCoefficient (float hz, float fs) noexcept
 {
     const float f = hz < 5.0f ? 5.0f : std::min (hz, 0.49f * fs);
     return OnePole::coefficientFor (f, fs);
 }
-
-// Soft clip of the repeats, the same rational shape as the tube curve.
-float softClip (float v) noexcept
-{
-    v = std::clamp (v, -4.5f, 4.5f);
-    return v * (v * v + 27.0f) / (9.0f * v * v + 27.0f);
-}
 } // namespace
+
+// What one call works with, fixed for the call.
+struct Delay::RunSettings
+{
+    FloatPair targets, toneCoefficient, lowCutCoefficient, drive, fb, panGains;
+    float depth, wet, dry, inputGain, width;
+    double increment;
+    bool saturating, ducking;
+};
 
 void Delay::prepare (double newSampleRate, int)
 {
@@ -64,110 +94,85 @@ float Delay::reverseTap (int side) noexcept
          + line.readCubic (2.0f * g * r + 2.0f) * std::sin (pi * g);
 }
 
-void Delay::process (float* left, float* right, const BlockContext& ctx)
+// The block's samples in reverse, sample by sample, both sides side by side in pairs (left, right).
+template <int routing, bool frozen>
+void Delay::runReverse (float* left, float* right, int numSamples, const RunSettings& r) noexcept
 {
-    const float fs = (float) sampleRate;
-    const int mode = roundChoice (params[13]);
-    const bool frozen = isOn (params[16]);
-    const bool reverse = isOn (params[17]);
-    const bool ducking = isOn (params[15]);
+    float* const leftBuf = lines[0].buffer.data();
+    float* const rightBuf = lines[1].buffer.data();
+    const int mask = lines[0].mask;
+    int writeIndex = lines[0].writeIndex;
 
-    const double seconds = isOn (params[0])
-                               ? noteLengthBeats (roundChoice (params[1])) * 60.0 / std::max (ctx.bpm, 30.0)
-                               : (double) params[2] * 0.001;
-    const double timeLeft = std::clamp (seconds, 0.001, 2.0);
-    const double timeRight = std::clamp (timeLeft * (double) params[3], 0.001, 3.0);
+    FloatPair glided = FloatPair::of (delaySamples[0], delaySamples[1]);
+    FloatPair lowCut = FloatPair::of (lowCutFilters[0].state, lowCutFilters[1].state);
+    FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
+    const FloatPair glide = FloatPair::both (0.0006f);
+    const FloatPair limit = FloatPair::both (4.5f), negLimit = FloatPair::both (-4.5f);
+    const FloatPair c27 = FloatPair::both (27.0f), c9 = FloatPair::both (9.0f);
+    const FloatPair wet = FloatPair::both (r.wet), dry = FloatPair::both (r.dry);
 
-    const float fb = frozen ? 1.0f : std::min (params[4], 0.98f);
-    const float drive = params[5] * 2.2f + 1.0f + (isOn (params[14]) ? 0.9f : 0.0f);
-    const bool saturating = params[5] > 0.01f || isOn (params[14]);
-
-    const float toneCoefficient = cornerCoefficient (params[7], fs);
-    const float lowCutCoefficient = cornerCoefficient (params[8], fs);
-    for (int side = 0; side < 2; ++side)
     {
-        toneFilters[side].coefficient = toneCoefficient;
-        lowCutFilters[side].coefficient = lowCutCoefficient;
-    }
-
-    const float targets[2] = { fs * (float) timeLeft, fs * (float) (mode == mono ? timeLeft : timeRight) };
-    for (int side = 0; side < 2; ++side)
-        if (delaySamples[side] <= 0.0f)
-            delaySamples[side] = targets[side];
-
-    const int numSamples = ctx.numSamples;
-    if (numSamples > 0)
-    {
-        const float depth = params[12] * 0.0025f * fs;
-        const float wet = std::min (2.0f * params[6], 1.0f);
-        const float dry = std::min (2.0f * (1.0f - params[6]), 1.0f);
-        const float pan = params[10];
-        const float panLeft = pan > 0.0f ? 1.0f - pan : 1.0f;
-        const float panRight = pan < 0.0f ? 1.0f + pan : 1.0f;
-        const double increment = (double) (params[11] / fs);
-        const float inputGain = frozen ? 0.0f : 1.0f;
-        const float width = params[9];
-
         for (int i = 0; i < numSamples; ++i)
         {
             const float xL = left[i];
             const float xR = right[i];
             const float monoIn = (xL + xR) * 0.5f;
 
-            const float s = std::sin (6.2831855f * (float) modPhase);
-            modPhase += increment;
+            // Both taps are read before this sample is written.
+            glided = glided + (r.targets - glided) * glide;
+            // The LFO runs on unheard.
+            modPhase += r.increment;
             if (modPhase > 1.0)
                 modPhase -= 1.0;
+            delaySamples[0] = glided.first();
+            delaySamples[1] = glided.second();
+            lines[0].writeIndex = lines[1].writeIndex = writeIndex;
+            const float tapLeft = reverseTap (0);
+            const FloatPair taps = FloatPair::of (tapLeft, reverseTap (1));
 
-            // Both taps are read before this sample is written.
-            float taps[2];
-            for (int side = 0; side < 2; ++side)
+            FloatPair repeats;
+            if constexpr (frozen)
             {
-                delaySamples[side] += (targets[side] - delaySamples[side]) * 0.0006f;
-                if (reverse)
-                    taps[side] = reverseTap (side);
-                else
-                    taps[side] = lines[side].readCubic (delaySamples[side] + (side == 0 ? s : -s) * depth + 2.0f);
+                repeats = taps * r.fb;
             }
-
-            float repeats[2];
-            for (int side = 0; side < 2; ++side)
+            else
             {
-                if (frozen)
+                lowCut = lowCut + (taps - lowCut) * r.lowCutCoefficient;
+                tone = tone + ((taps - lowCut) - tone) * r.toneCoefficient;
+                FloatPair y = tone;
+                if (r.saturating)
                 {
-                    repeats[side] = taps[side] * fb;
-                    continue;
+                    const FloatPair v = clamp (r.drive * y, negLimit, limit);
+                    y = v * (v * v + c27) / (c9 * v * v + c27) / r.drive;
                 }
-                float y = taps[side] - lowCutFilters[side].process (taps[side]);
-                y = toneFilters[side].process (y);
-                if (saturating)
-                    y = softClip (drive * y) / drive;
-                repeats[side] = y * fb;
+                repeats = y * r.fb;
             }
 
-            switch (mode)
+            const float repeatLeft = repeats.first(), repeatRight = repeats.second();
+            if constexpr (routing == mono)
             {
-                case mono:
-                    lines[0].write (monoIn * inputGain + repeats[0]);
-                    lines[1].write (monoIn * inputGain + repeats[1]);
-                    break;
-                case stereo:
-                    lines[0].write (xL * inputGain + repeats[0]);
-                    lines[1].write (xR * inputGain + repeats[1]);
-                    break;
-                default:
-                    // The voice enters on the left; each repeat crosses to the other side.
-                    lines[0].write (monoIn * inputGain + repeats[1]);
-                    lines[1].write (repeats[0]);
-                    break;
+                leftBuf[writeIndex] = monoIn * r.inputGain + repeatLeft;
+                rightBuf[writeIndex] = monoIn * r.inputGain + repeatRight;
             }
+            else if constexpr (routing == stereo)
+            {
+                leftBuf[writeIndex] = xL * r.inputGain + repeatLeft;
+                rightBuf[writeIndex] = xR * r.inputGain + repeatRight;
+            }
+            else
+            {
+                // The voice enters on the left; each repeat crosses to the other side.
+                leftBuf[writeIndex] = monoIn * r.inputGain + repeatRight;
+                rightBuf[writeIndex] = repeatLeft;
+            }
+            writeIndex = (writeIndex + 1) & mask;
 
-            const float a = taps[0];
-            const float b = mode == mono ? taps[0] : taps[1];
+            const float a = taps.first();
+            const float b = routing == mono ? a : taps.second();
             const float mid = (a + b) * 0.5f;
-            const float side = (a - b) * 0.5f * width;
+            const float side = (a - b) * 0.5f * r.width;
 
-            if (ducking)
+            if (r.ducking)
             {
                 const float e = std::abs (monoIn);
                 const float c = e > duckEnvelope ? duckAttack : duckRelease;
@@ -180,9 +185,245 @@ void Delay::process (float* left, float* right, const BlockContext& ctx)
                 duckGain = 1.0f;
             }
 
-            left[i] = (mid + side) * panLeft * wet * duckGain + xL * dry;
-            right[i] = (mid - side) * panRight * wet * duckGain + xR * dry;
+            const FloatPair out = (FloatPair::both (mid) + FloatPair::of (side, -side)) * r.panGains * wet
+                                      * FloatPair::both (duckGain)
+                                  + FloatPair::of (xL, xR) * dry;
+            left[i] = out.first();
+            right[i] = out.second();
         }
+    }
+
+    lines[0].writeIndex = lines[1].writeIndex = writeIndex;
+    delaySamples[0] = glided.first();
+    delaySamples[1] = glided.second();
+    lowCutFilters[0].state = lowCut.first();
+    lowCutFilters[1].state = lowCut.second();
+    toneFilters[0].state = tone.first();
+    toneFilters[1].state = tone.second();
+}
+
+// The block in chunks. The glide and the modulation give every sample's read position first; then,
+// within a chunk, all reads come before all writes wherever no read reaches a sample of the chunk
+// itself, so that reads, saturation and output run over arrays. Every value is computed as the
+// sample-by-sample order computes it.
+template <int routing, bool frozen>
+void Delay::run (float* left, float* right, int numSamples, const RunSettings& r) noexcept
+{
+    const int mask = lines[0].mask;
+    const float maxDelay = (float) (mask - 4);
+    const FloatPair glide = FloatPair::both (0.0006f), two = FloatPair::both (2.0f);
+    FloatPair glided = FloatPair::of (delaySamples[0], delaySamples[1]);
+
+    float delaysLeft[chunkLength], delaysRight[chunkLength];
+    for (int chunk = 0; chunk < numSamples; chunk += chunkLength)
+    {
+        const int length = std::min (chunkLength, numSamples - chunk);
+        float nearest = maxDelay;
+        for (int n = 0; n < length; ++n)
+        {
+            const float swing = std::sin (6.2831855f * (float) modPhase) * r.depth;
+            modPhase += r.increment;
+            if (modPhase > 1.0)
+                modPhase -= 1.0;
+            glided = glided + (r.targets - glided) * glide;
+            const FloatPair delays = glided + FloatPair::of (swing, -swing) + two;
+            delaysLeft[n] = delays.first();
+            delaysRight[n] = delays.second();
+            nearest = std::min ({ nearest, delaysLeft[n], delaysRight[n] });
+        }
+
+        // The whole part of the shortest clamped read: a piece of up to that many samples reads only
+        // samples written before it.
+        const int reach = (int) (nearest < 1.0f ? 1.0f : nearest);
+        for (int start = 0; start < length; start += reach)
+        {
+            const int pieceLength = std::min (reach, length - start);
+            runPiece<routing, frozen> (left + chunk + start, right + chunk + start, pieceLength,
+                                       delaysLeft + start, delaysRight + start, r);
+        }
+    }
+
+    delaySamples[0] = glided.first();
+    delaySamples[1] = glided.second();
+}
+
+// Samples that read only what was written before them: reads, repeats, writes, ducking and output,
+// each over the whole piece.
+template <int routing, bool frozen>
+void Delay::runPiece (float* left, float* right, int length, const float* delaysLeft, const float* delaysRight,
+                      const RunSettings& r) noexcept
+{
+    float* const leftBuf = lines[0].buffer.data();
+    float* const rightBuf = lines[1].buffer.data();
+    const int mask = lines[0].mask;
+    const int writeIndex = lines[0].writeIndex;
+
+    float tapsLeft[chunkLength], tapsRight[chunkLength];
+    readCubicRun (leftBuf, mask, writeIndex, delaysLeft, tapsLeft, length);
+    readCubicRun (rightBuf, mask, writeIndex, delaysRight, tapsRight, length);
+
+    // The two recursions, the repeats' filters and the ducking follower, side by side in one loop.
+    const float fb = r.fb.first();
+    float repeatsLeft[chunkLength], repeatsRight[chunkLength], duckGains[chunkLength];
+    FloatPair lowCut = FloatPair::of (lowCutFilters[0].state, lowCutFilters[1].state);
+    FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
+    const FloatPair lowCutCoefficient = r.lowCutCoefficient, toneCoefficient = r.toneCoefficient;
+    const bool ducking = r.ducking;
+    float envelope = duckEnvelope, gain = duckGain;
+    const float attack = duckAttack, release = duckRelease;
+    for (int n = 0; n < length; ++n)
+    {
+        if constexpr (! frozen)
+        {
+            const FloatPair taps = FloatPair::of (tapsLeft[n], tapsRight[n]);
+            lowCut = lowCut + (taps - lowCut) * lowCutCoefficient;
+            tone = tone + ((taps - lowCut) - tone) * toneCoefficient;
+            repeatsLeft[n] = tone.first();
+            repeatsRight[n] = tone.second();
+        }
+        if (ducking)
+        {
+            const float e = std::abs ((left[n] + right[n]) * 0.5f);
+            const float c = e > envelope ? attack : release;
+            envelope = (1.0f - c) * e + c * envelope;
+            const float target = 1.0f - std::clamp (5.0f * envelope, 0.0f, 1.0f) * 0.7f;
+            gain += (target - gain) * 0.002f;
+        }
+        else
+        {
+            gain = 1.0f;
+        }
+        duckGains[n] = gain;
+    }
+    duckEnvelope = envelope;
+    duckGain = gain;
+
+    if constexpr (frozen)
+    {
+        for (int n = 0; n < length; ++n)
+        {
+            repeatsLeft[n] = tapsLeft[n] * fb;
+            repeatsRight[n] = tapsRight[n] * fb;
+        }
+    }
+    else
+    {
+        lowCutFilters[0].state = lowCut.first();
+        lowCutFilters[1].state = lowCut.second();
+        toneFilters[0].state = tone.first();
+        toneFilters[1].state = tone.second();
+
+        if (r.saturating)
+        {
+            saturateRun (repeatsLeft, length, r.drive.first(), fb);
+            saturateRun (repeatsRight, length, r.drive.first(), fb);
+        }
+        else
+        {
+            for (int n = 0; n < length; ++n)
+            {
+                repeatsLeft[n] *= fb;
+                repeatsRight[n] *= fb;
+            }
+        }
+    }
+
+    const float inputGain = r.inputGain;
+    for (int n = 0; n < length; ++n)
+    {
+        const int slot = (writeIndex + n) & mask;
+        const float monoIn = (left[n] + right[n]) * 0.5f;
+        if constexpr (routing == mono)
+        {
+            leftBuf[slot] = monoIn * inputGain + repeatsLeft[n];
+            rightBuf[slot] = monoIn * inputGain + repeatsRight[n];
+        }
+        else if constexpr (routing == stereo)
+        {
+            leftBuf[slot] = left[n] * inputGain + repeatsLeft[n];
+            rightBuf[slot] = right[n] * inputGain + repeatsRight[n];
+        }
+        else
+        {
+            // The voice enters on the left; each repeat crosses to the other side.
+            leftBuf[slot] = monoIn * inputGain + repeatsRight[n];
+            rightBuf[slot] = repeatsLeft[n];
+        }
+    }
+    lines[0].writeIndex = lines[1].writeIndex = (writeIndex + length) & mask;
+
+    const float panLeft = r.panGains.first(), panRight = r.panGains.second();
+    const float spread = r.width, wet = r.wet, dry = r.dry;
+    for (int n = 0; n < length; ++n)
+    {
+        const float a = tapsLeft[n];
+        const float b = routing == mono ? a : tapsRight[n];
+        const float mid = (a + b) * 0.5f;
+        const float side = (a - b) * 0.5f * spread;
+        left[n] = (mid + side) * panLeft * wet * duckGains[n] + left[n] * dry;
+        right[n] = (mid - side) * panRight * wet * duckGains[n] + right[n] * dry;
+    }
+}
+
+void Delay::process (float* left, float* right, const BlockContext& ctx)
+{
+    const float fs = (float) sampleRate;
+    const int routing = roundChoice (params[mode]);
+    const bool frozen = isOn (params[freeze]);
+    const bool reversed = isOn (params[reverse]);
+
+    const double seconds = isOn (params[sync])
+                               ? noteLengthBeats (roundChoice (params[note])) * 60.0 / std::max (ctx.bpm, 30.0)
+                               : (double) params[timeMs] * 0.001;
+    const double timeLeft = std::clamp (seconds, 0.001, 2.0);
+    const double timeRight = std::clamp (timeLeft * (double) params[ratio], 0.001, 3.0);
+
+    RunSettings r;
+    const float fb = frozen ? 1.0f : std::min (params[feedback], 0.98f);
+    r.fb = FloatPair::both (fb);
+    r.drive = FloatPair::both (params[color] * 2.2f + 1.0f + (isOn (params[saturate]) ? 0.9f : 0.0f));
+    r.saturating = params[color] > 0.01f || isOn (params[saturate]);
+    r.ducking = isOn (params[duck]);
+
+    const float toneCoefficient = cornerCoefficient (params[toneHz], fs);
+    const float lowCutCoefficient = cornerCoefficient (params[lowCutHz], fs);
+    for (int side = 0; side < 2; ++side)
+    {
+        toneFilters[side].coefficient = toneCoefficient;
+        lowCutFilters[side].coefficient = lowCutCoefficient;
+    }
+    r.toneCoefficient = FloatPair::both (toneCoefficient);
+    r.lowCutCoefficient = FloatPair::both (lowCutCoefficient);
+
+    const float targets[2] = { fs * (float) timeLeft, fs * (float) (routing == mono ? timeLeft : timeRight) };
+    for (int side = 0; side < 2; ++side)
+        if (delaySamples[side] <= 0.0f)
+            delaySamples[side] = targets[side];
+    r.targets = FloatPair::of (targets[0], targets[1]);
+
+    const int numSamples = ctx.numSamples;
+    if (numSamples > 0)
+    {
+        r.depth = params[modDepth] * 0.0025f * fs;
+        r.wet = std::min (2.0f * params[mix], 1.0f);
+        r.dry = std::min (2.0f * (1.0f - params[mix]), 1.0f);
+        const float panValue = params[pan];
+        r.panGains = FloatPair::of (panValue > 0.0f ? 1.0f - panValue : 1.0f, panValue < 0.0f ? 1.0f + panValue : 1.0f);
+        r.increment = (double) (params[modRateHz] / fs);
+        r.inputGain = frozen ? 0.0f : 1.0f;
+        r.width = params[width];
+
+        using Runner = void (Delay::*) (float*, float*, int, const RunSettings&) noexcept;
+        static constexpr Runner runners[3][2][2] = {
+            { { &Delay::run<mono, false>, &Delay::run<mono, true> },
+              { &Delay::runReverse<mono, false>, &Delay::runReverse<mono, true> } },
+            { { &Delay::run<stereo, false>, &Delay::run<stereo, true> },
+              { &Delay::runReverse<stereo, false>, &Delay::runReverse<stereo, true> } },
+            { { &Delay::run<pingPong, false>, &Delay::run<pingPong, true> },
+              { &Delay::runReverse<pingPong, false>, &Delay::runReverse<pingPong, true> } },
+        };
+        const int row = routing == mono ? 0 : (routing == stereo ? 1 : 2);
+        (this->*runners[row][reversed ? 1 : 0][frozen ? 1 : 0]) (left, right, numSamples, r);
     }
 
     updateLevel (left, right, numSamples);

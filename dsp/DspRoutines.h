@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Module.h"
+#include "TubeCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,44 @@ namespace veltra::dsp
 {
 // Length of note value 0..14 (1/2 .. 1/32; straight, dotted, triplet) in quarter-note beats.
 double noteLengthBeats (int noteIndex) noexcept;
+
+// The four-point cubic (Catmull-Rom) read between delay-line samples, the one routine behind every delay
+// read: the delay clamped to 1 .. mask - 4 and split into a whole number of samples and a fraction t,
+// which gives the four weights. A whole-number delay returns the stored sample exactly.
+struct CubicWeights
+{
+    int whole = 1;
+    float w0 = 0.0f, w1 = 1.0f, w2 = 0.0f, w3 = 0.0f;
+
+    void set (float delaySamples, int mask) noexcept
+    {
+        const float d = clampedDelay (delaySamples, mask);
+        whole = (int) d;
+        weightsAt (d - (float) whole, w0, w1, w2, w3);
+    }
+
+    // y0 is the sample `whole` writes before the write index (the newest of the four), y3 the oldest.
+    float apply (float y0, float y1, float y2, float y3) const noexcept { return weighted (w0, w1, w2, w3, y0, y1, y2, y3); }
+
+    // The steps one by one, for loops that keep the weights of many reads side by side.
+    static float clampedDelay (float delaySamples, int mask) noexcept
+    {
+        return std::min (std::max (delaySamples, 1.0f), (float) (mask - 4));
+    }
+
+    static void weightsAt (float t, float& v0, float& v1, float& v2, float& v3) noexcept
+    {
+        v0 = t * (-0.5f + t * (1.0f - 0.5f * t));
+        v1 = 1.0f + t * t * (-2.5f + 1.5f * t);
+        v2 = t * (0.5f + t * (2.0f - 1.5f * t));
+        v3 = t * t * (-0.5f + 0.5f * t);
+    }
+
+    static float weighted (float v0, float v1, float v2, float v3, float y0, float y1, float y2, float y3) noexcept
+    {
+        return v1 * y1 + (v0 * y0 + v2 * y2 + v3 * y3);
+    }
+};
 
 // Power-of-two ring buffer with a four-point cubic (Catmull-Rom) read.
 struct DelayLine
@@ -32,22 +71,15 @@ struct DelayLine
     // A whole-number delay d returns the sample written d writes before the most recent one.
     float readCubic (float delaySamples) const noexcept { return readCubicAhead (delaySamples, 0); }
 
-    // The read as it will be once `ahead` more samples have been written, with the same clamp and
-    // arithmetic, so that a run of samples can read before it writes.
+    // The read as it will be once `ahead` more samples have been written, so that a run of samples can
+    // read before it writes.
     float readCubicAhead (float delaySamples, int ahead) const noexcept
     {
-        const float d = delaySamples < 1.0f ? 1.0f : std::min (delaySamples, (float) (mask - 4));
-        const int i = (int) d;
-        const float t = d - (float) i;
-        const int b = writeIndex + ahead - i;
+        CubicWeights c;
+        c.set (delaySamples, mask);
+        const int b = writeIndex + ahead - c.whole;
         const float* buf = buffer.data();
-        const float y0 = buf[b & mask];
-        const float y1 = buf[(b - 1) & mask];
-        const float y2 = buf[(b - 2) & mask];
-        const float y3 = buf[(b - 3) & mask];
-        return y1 + t * (0.5f * (y2 - y0)
-                         + t * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3)
-                                + t * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
+        return c.apply (buf[b & mask], buf[(b - 1) & mask], buf[(b - 2) & mask], buf[(b - 3) & mask]);
     }
 };
 
@@ -142,8 +174,7 @@ inline float saturateShape (float u) noexcept
 {
     if constexpr (type == 0)
     {
-        const float v = std::clamp (u, -4.5f, 4.5f);
-        return v * (v * v + 27.0f) / (9.0f * v * v + 27.0f);
+        return tubeCurve (u);
     }
     else if constexpr (type == 1)
     {

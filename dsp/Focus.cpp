@@ -1,5 +1,7 @@
 #include "Focus.h"
 
+#include "FloatPoly.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,13 +9,26 @@ namespace veltra::dsp
 {
 namespace
 {
-// Parameter slots of "foc_*" in table order.
-enum FocusParam { band = 0, att, sus, speed, out, mix, clip, delta };
+// Samples worked per pass; the passes keep their per-sample values in arrays of this length.
+constexpr int chunkSize = 256;
+
+// 20 log10 2: decibels per octave of amplitude ratio.
+constexpr float dbPerOctave = 6.0205999f;
+// log2 10: octaves per decade.
+constexpr float octavesPerDecade = 3.3219281f;
 
 // Time constant in milliseconds to a one-pole follower coefficient.
 float followerCoeff (float milliseconds, float fs) noexcept
 {
     return std::exp (-1.0f / (milliseconds * 0.001f * fs));
+}
+
+// 20 log10 of the ratio of two follower values, each raised by 1e-6 so that silence gives 0 dB, held
+// to 0..24 dB.
+inline float measureDb (float over, float under) noexcept
+{
+    const float db = dbPerOctave * poly::log2 ((over + 1.0e-6f) / (under + 1.0e-6f));
+    return std::min (std::max (db, 0.0f), 24.0f);
 }
 } // namespace
 
@@ -39,7 +54,7 @@ void Focus::process (float* left, float* right, const BlockContext& ctx)
     const float attAmount = params[att];
     const float susAmount = params[sus];
     const float spd = params[speed];
-    const float outGain = std::pow (10.0f, params[out] * 0.05f);
+    const float outGain = std::pow (10.0f, params[outDb] * 0.05f);
     const float wet = params[mix];
     const float dry = 1.0f - wet;
     const bool clipOn = isOn (params[clip]);
@@ -54,6 +69,7 @@ void Focus::process (float* left, float* right, const BlockContext& ctx)
     sustainLong.attackCoeff = sustainShort.attackCoeff;
     sustainLong.releaseCoeff = followerCoeff (std::max (spd * 500.0f + 180.0f, 0.05f), fs);
 
+    const bool banded = bandIndex >= 1 && bandIndex <= 3;
     if (bandIndex == 1)
         bandFilter.setCoefficients (220.0f, 0.7f, sampleRate);
     else if (bandIndex == 2)
@@ -61,40 +77,89 @@ void Focus::process (float* left, float* right, const BlockContext& ctx)
     else if (bandIndex == 3)
         bandFilter.setCoefficients (4500.0f, 0.7f, sampleRate);
 
-    for (int i = 0; i < numSamples; ++i)
+    // The followers and the smoothed gain run sample by sample; the measures between them and the
+    // output stage do not depend on earlier samples, so they run as whole arrays.
+    float fast[chunkSize], slow[chunkSize], shortTail[chunkSize], longTail[chunkSize];
+    float gains[chunkSize];
+
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
-        float m = (left[i] + right[i]) * 0.5f;
-        if (bandIndex >= 1 && bandIndex <= 3)
+        const int n = std::min (chunkSize, numSamples - start);
+        float* const l = left + start;
+        float* const r = right + start;
+
+        // Local copies, so that the states stay in registers rather than being stored every sample.
+        Follower fastF = attackFast, slowF = attackSlow, shortF = sustainShort, longF = sustainLong;
+        Svf filter = bandFilter;
+        for (int i = 0; i < n; ++i)
         {
-            const auto o = bandFilter.process (m);
-            m = bandIndex == 1 ? o.low : (bandIndex == 2 ? bandFilter.k * o.band : o.high);
-        }
-        const float x = std::abs (m);
-
-        attackFast.process (x);
-        attackSlow.process (x);
-        sustainShort.process (x);
-        sustainLong.process (x);
-
-        const float attackDb = std::clamp (20.0f * std::log10 ((attackFast.value + 1.0e-6f) / (attackSlow.value + 1.0e-6f)),
-                                           0.0f, 24.0f);
-        const float sustainDb = std::clamp (20.0f * std::log10 ((sustainLong.value + 1.0e-6f) / (sustainShort.value + 1.0e-6f)),
-                                            0.0f, 24.0f);
-        const float changeDb = std::clamp (sustainDb * susAmount * 0.8f + attackDb * attAmount * 1.1f, -18.0f, 18.0f);
-        gain += (std::pow (10.0f, changeDb * 0.05f) - gain) * 0.08f;
-
-        for (float* channel : { left, right })
-        {
-            const float v = channel[i];
-            float h = gain * v * outGain;
-            if (clipOn)
+            float m = (l[i] + r[i]) * 0.5f;
+            if (banded)
             {
-                const float u = 1.05f * h;
-                h = u / std::sqrt (u * u + 1.0f) / 1.05f;
+                const auto o = filter.process (m);
+                m = bandIndex == 1 ? o.low : (bandIndex == 2 ? filter.k * o.band : o.high);
             }
-            if (deltaOn)
-                h -= v;
-            channel[i] = dry * v + h * wet;
+            const float x = std::abs (m);
+            fast[i] = fastF.process (x);
+            slow[i] = slowF.process (x);
+            shortTail[i] = shortF.process (x);
+            longTail[i] = longF.process (x);
+        }
+        attackFast = fastF;
+        attackSlow = slowF;
+        sustainShort = shortF;
+        sustainLong = longF;
+        bandFilter = filter;
+
+        // The two measures in dB, in place of the follower values; an amount of 0 leaves its measure
+        // out, which changes nothing since a measure is finite.
+        float* const attackDb = fast;
+        float* const sustainDb = longTail;
+        if (attAmount != 0.0f)
+            for (int i = 0; i < n; ++i)
+                attackDb[i] = measureDb (fast[i], slow[i]);
+        else
+            std::fill (attackDb, attackDb + n, 0.0f);
+        if (susAmount != 0.0f)
+            for (int i = 0; i < n; ++i)
+                sustainDb[i] = measureDb (longTail[i], shortTail[i]);
+        else
+            std::fill (sustainDb, sustainDb + n, 0.0f);
+
+        // Target gain 10^(d / 20) of the change d in dB. (The clamp and what follows it run as two
+        // loops: in one the compiler leaves them unvectorised.)
+        float* const target = gains;
+        for (int i = 0; i < n; ++i)
+        {
+            const float sum = sustainDb[i] * susAmount * 0.8f + attackDb[i] * attAmount * 1.1f;
+            target[i] = std::min (std::max (sum, -18.0f), 18.0f);
+        }
+        for (int i = 0; i < n; ++i)
+            target[i] = poly::exp2 (target[i] * 0.05f * octavesPerDecade);
+
+        float g = gain;
+        for (int i = 0; i < n; ++i)
+        {
+            g += (target[i] - g) * 0.08f;
+            gains[i] = g;
+        }
+        gain = g;
+
+        for (float* channel : { l, r })
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const float v = channel[i];
+                float h = gains[i] * v * outGain;
+                if (clipOn)
+                {
+                    const float u = 1.05f * h;
+                    h = u / std::sqrt (u * u + 1.0f) / 1.05f;
+                }
+                if (deltaOn)
+                    h -= v;
+                channel[i] = dry * v + h * wet;
+            }
         }
     }
 

@@ -7,6 +7,20 @@ namespace veltra::dsp
 // Transient shaper: four envelope followers on a mono detector set one smoothed gain for both channels.
 struct Focus : Module
 {
+    // Places in `params`: the "foc_" parameters in table order (checked by ParamIndexTest).
+    enum Param : int
+    {
+        band,        // choice: all, lows, mids, highs
+        att,         // attack amount, -1..1
+        sus,         // sustain amount, -1..1
+        speed,       // follower speed, 0 fast .. 1 slow
+        outDb,       // output gain, -12..12 dB
+        mix,         // dry/wet, 0..1
+        clip,        // switch: soft clip
+        delta,       // switch: output the change alone
+        numParams
+    };
+
     // Peak-style follower with separate rise and fall coefficients.
     struct Follower
     {

@@ -17,6 +17,13 @@ int choiceIndex (float value) noexcept
     return (r >= -1000.0f && r <= 1000.0f) ? (int) r : -1;
 }
 
+// std::floor for the phases here (below 2^63 in magnitude), without a library call.
+double floorOf (double x) noexcept
+{
+    const double t = (double) (int64_t) x;
+    return t > x ? t - 1.0 : t;
+}
+
 int wrapStep (double wholeSteps) noexcept
 {
     return (int) ((int64_t) wholeSteps & (Motion::numSteps - 1));
@@ -25,10 +32,10 @@ int wrapStep (double wholeSteps) noexcept
 // Pattern value at a phase; the first step of each pair lasts `split` cycles, the second 2 - split.
 float stepValue (const float* steps, double phase, double split) noexcept
 {
-    const double pair = std::floor (phase * 0.5);
+    const double pair = floorOf (phase * 0.5);
     const double w = phase - 2.0 * pair;
     const double x = w < split ? w / split : (w - split) / (2.0 - split) + 1.0;
-    return isOn (steps[wrapStep (std::floor (x) + 2.0 * pair)]) ? 1.0f : 0.0f;
+    return isOn (steps[wrapStep (floorOf (x) + 2.0 * pair)]) ? 1.0f : 0.0f;
 }
 } // namespace
 
@@ -47,28 +54,30 @@ void Motion::reset()
 void Motion::process (float* left, float* right, const BlockContext& ctx)
 {
     double startPhase = 0.0, increment = 0.0;
-    advanceLfo (lfoPhase, ctx, isOn (params[3]), params[2], startPhase, increment);
+    advanceLfo (lfoPhase, ctx, isOn (params[sync]), params[rate], startPhase, increment);
 
     const float fs = (float) sampleRate;
-    const float smooth = params[5];
+    const float smooth = params[smoothing];
     const float c = 1.0f - std::exp (-1.0f / ((smooth * smooth * 40.0f + 0.4f) * 0.001f * fs));
 
-    const bool panMode = choiceIndex (params[0]) == 1;
-    const int shape = choiceIndex (params[1]);
-    const float depth = params[4];
-    const double split = (double) params[6] * 0.66 + 1.0;
-    const double width = params[7];
-    const float mix = params[8];
-    const float* steps = params + firstStepParam;
+    const bool panMode = choiceIndex (params[mode]) == 1;
+    const int shapeIndex = choiceIndex (params[shape]);
+    const float depthAmount = params[depth];
+    const double split = (double) params[swing] * 0.66 + 1.0;
+    const double offset = params[width];
+    const float wetDry = params[mix];
+    const float* steps = params + firstStep;
 
-    // Right channel's phase offset in volume mode: up to one step, or half an LFO cycle.
-    const double rightOffset = shape == stepsShape ? width : width * 0.5;
+    // Right channel's phase offset in volume mode: up to one step, or half an LFO cycle. Without an
+    // offset the right channel's target is the left one's, so it is not evaluated twice.
+    const double rightOffset = shapeIndex == stepsShape ? offset : offset * 0.5;
+    const bool rightFollowsLeft = ! panMode && rightOffset == 0.0;
 
     auto valueAt = [&] (double phase) noexcept
     {
-        if (shape == stepsShape)
+        if (shapeIndex == stepsShape)
             return stepValue (steps, phase, split);
-        return lfoShape (phase, shape) * 0.5f + 0.5f;
+        return lfoShape (phase, shapeIndex) * 0.5f + 0.5f;
     };
 
     for (int i = 0; i < ctx.numSamples; ++i)
@@ -79,20 +88,21 @@ void Motion::process (float* left, float* right, const BlockContext& ctx)
         float targetLeft, targetRight;
         if (panMode)
         {
-            targetLeft = 1.0f - u * depth;
-            targetRight = 1.0f - (1.0f - u) * depth;
+            targetLeft = 1.0f - u * depthAmount;
+            targetRight = 1.0f - (1.0f - u) * depthAmount;
         }
         else
         {
-            targetLeft = 1.0f - (1.0f - u) * depth;
-            targetRight = 1.0f - (1.0f - valueAt (phase + rightOffset)) * depth;
+            targetLeft = 1.0f - (1.0f - u) * depthAmount;
+            targetRight = rightFollowsLeft ? targetLeft
+                                           : 1.0f - (1.0f - valueAt (phase + rightOffset)) * depthAmount;
         }
 
         gainLeft += (targetLeft - gainLeft) * c;
         gainRight += (targetRight - gainRight) * c;
 
-        left[i] = gainLeft * left[i] * mix + (1.0f - mix) * left[i];
-        right[i] = gainRight * right[i] * mix + (1.0f - mix) * right[i];
+        left[i] = gainLeft * left[i] * wetDry + (1.0f - wetDry) * left[i];
+        right[i] = gainRight * right[i] * wetDry + (1.0f - wetDry) * right[i];
     }
 
     currentStep = wrapStep (std::floor (startPhase));

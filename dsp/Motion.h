@@ -5,13 +5,25 @@
 namespace veltra::dsp
 {
 // Tempo-synchronised volume or pan modulator driven by an LFO shape or a 16-step pattern.
-//
-// params: 0 mode, 1 shape (4 = steps), 2 rate, 3 sync, 4 depth, 5 smoothing, 6 swing,
-// 7 width, 8 mix, 9..24 the sixteen steps.
 struct Motion : Module
 {
     static constexpr int numSteps = 16;
-    static constexpr int firstStepParam = 9;
+
+    // Places in `params`: the "mot_" parameters in table order (checked by ParamIndexTest).
+    enum Param : int
+    {
+        mode,         // choice volume, pan
+        shape,        // choice sine, triangle, square, ramp, steps
+        rate,         // 0..1; a note value when synchronised; one cycle is one step
+        sync,         // switch: synchronised to the tempo
+        depth,        // 0..1
+        smoothing,    // gain smoothing 0..1, for 0.4..40.4 ms
+        swing,        // swing of the step pattern, 0..0.5
+        width,        // right channel's offset in volume mode, 0..1
+        mix,          // dry/wet, 0..1
+        firstStep,    // switches of steps 0..15 follow
+        numParams = firstStep + numSteps
+    };
 
     void prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;

@@ -1,14 +1,15 @@
 #include "Noise.h"
 
+#include "FloatPoly.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace veltra::dsp
 {
 namespace
 {
-// Parameter slots of "noi_*" in table order.
-enum NoiseParam { type = 0, vinyl, hiss, wow, flutter, bits, rate, tone, mix, follow, stereo };
 enum NoiseType { vinylType = 0, tapeType = 1, radioType = 2 };
 
 float unitDraw (XorShift32& g) noexcept { return (g.nextBipolar() + 1.0f) * 0.5f; }
@@ -48,23 +49,23 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
     const int numSamples = ctx.numSamples;
     const float fs = (float) sampleRate;
 
-    const int noiseType = roundChoice (params[type]);
+    const int typeIndex = roundChoice (params[noiseType]);
     const float vinylAmount = params[vinyl];
     const float hissAmount = params[hiss];
     const float wowAmount = params[wow];
     const float flutterAmount = params[flutter];
     const float bitDepth = params[bits];
-    const float rateAmount = params[rate];
+    const float rateAmount = params[rateReduction];
     const float wet = params[mix];
     const float dry = 1.0f - wet;
     const bool followOn = isOn (params[follow]);
     const bool stereoOn = isOn (params[stereo]);
 
-    const bool isVinyl = noiseType == vinylType;
-    const bool isTape = noiseType == tapeType;
-    const bool isRadio = noiseType == radioType;
+    const bool isVinyl = typeIndex == vinylType;
+    const bool isTape = typeIndex == tapeType;
+    const bool isRadio = typeIndex == radioType;
 
-    setPair (toneFilters, std::max (params[tone], 5.0f), fs);
+    setPair (toneFilters, std::max (params[toneHz], 5.0f), fs);
     setPair (hissLowCut, isTape ? 2500.0f : 600.0f, fs);
     setPair (hissHighCut, isTape ? 14000.0f : 7000.0f, fs);
     setPair (radioLowCut, 380.0f, fs);
@@ -97,8 +98,8 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
             flutterStep = (2.0 * flutterJitter + 7.5) / sampleRate;
         }
 
-        const float delay = (flutterAmount * 0.22f * (std::sin (6.2831855f * (float) flutterPhase) + 1.0f)
-                             + wowAmount * 1.8f * (std::sin (6.2831855f * (float) wowPhase) + 1.0f))
+        const float delay = (flutterAmount * 0.22f * (poly::sinRadians (6.2831855f * (float) flutterPhase) + 1.0f)
+                             + wowAmount * 1.8f * (poly::sinRadians (6.2831855f * (float) wowPhase) + 1.0f))
                                 * msToSamples
                             + 1.5f;
 
@@ -162,8 +163,10 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
             if (! stereoOn && ch == 1)
                 clickLevels[1] = clickLevels[0];
 
-            const float sign = randomState.nextBipolar() > 0.0f ? 1.0f : -1.0f;
-            float c = sign * clickLevels[ch];
+            // The sign of a bipolar draw, +1 above 0, else -1 (the draw is above 0 exactly when its
+            // 24 bits exceed 2^23); formed from the bits, since a branch on a coin toss mispredicts.
+            const uint32_t signBit = (uint32_t) ((randomState.next() & 0xFFFFFFu) <= 0x800000u) << 31;
+            float c = poly::floatOf ((int32_t) ((uint32_t) poly::bitsOf (clickLevels[ch]) ^ signBit));
             c = (c - clickFilters[ch].process (c)) * vinylAmount * 0.35f;
             clickLevels[ch] *= 0.55f;
 

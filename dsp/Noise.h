@@ -7,6 +7,23 @@ namespace veltra::dsp
 // Lo-fi texture: wow and flutter, radio band, sample-and-hold, bit reduction, hiss, clicks and rumble.
 struct Noise : Module
 {
+    // Places in `params`: the "noi_" parameters in table order (checked by ParamIndexTest).
+    enum Param : int
+    {
+        noiseType,    // choice vinyl, tape, radio
+        vinyl,        // click density and level, 0..1
+        hiss,         // hiss level, 0..1
+        wow,          // slow pitch wobble, 0..1
+        flutter,      // fast pitch wobble, 0..1
+        bits,         // bit depth 4..16; 15.9 and above: none
+        rateReduction,// sample-and-hold amount 0..1; 0.01 and below: none
+        toneHz,       // tone low-pass corner
+        mix,          // dry/wet, 0..1
+        follow,       // switch: noise only while the voice sounds
+        stereo,       // switch: independent noise per channel
+        numParams
+    };
+
     DelayLine wowLines[2];
     OnePole toneFilters[2];
     OnePole hissLowCut[2];

@@ -1,6 +1,8 @@
 #include "Nova.h"
 
 #include "CubicTap.h"
+#include "FloatPoly.h"
+#include "TubeCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,18 +21,10 @@ constexpr float loopSeconds[2] = { 0.113f, 0.131f };
 constexpr float inputGrainScale[2] = { 1.0f, 1.07f };
 constexpr float loopGrainScale[2] = { 1.0f, 0.93f };
 
-constexpr float pi = 3.1415927f;
-
 float loopCoefficient (float value, float fs) noexcept
 {
     const float fc = value < 5.0f ? 5.0f : std::min (value, 0.49f * fs);
     return OnePole::coefficientFor (fc, fs);
-}
-
-float softClip (float y) noexcept
-{
-    const float v = std::clamp (y, -4.5f, 4.5f);
-    return v * (v * v + 27.0f) / (9.0f * v * v + 27.0f);
 }
 } // namespace
 
@@ -100,14 +94,28 @@ forcedinline float Nova::grainStep (GrainShifter& sh, float input, float length,
         drawOffset();
     }
 
+    // p lies in 0..1 except for a while after the grain length has shrunk, when one wrap per sample
+    // has not yet brought the phase below the new length.
     const float p = sh.phase / length;
-    float q = p + 0.5f;
-    q -= std::floor (q);
-
-    // q is p half a grain on, so its window sin(pi q) is |cos(pi p)|: one sine and one cosine of the
-    // same angle serve both grains.
-    const float windowP = std::sin (pi * p);
-    const float windowQ = std::abs (std::cos (pi * p));
+    float q, windowP, windowQ;
+    if (p <= 1.0f)
+    {
+        // q = (p + 0.5) mod 1, by one exact subtraction. q is p half a grain on, so its window
+        // sin(pi q) is |cos(pi p)|; with u = p - 0.5 in -0.5..0.5, sin(pi p) = cos(pi u) and
+        // |cos(pi p)| = |sin(pi u)|.
+        q = p + 0.5f;
+        q = q >= 1.0f ? q - 1.0f : q;
+        const float u = p - 0.5f;
+        windowP = poly::cosPiCore (u);
+        windowQ = std::abs (poly::sinPiCore (u));
+    }
+    else
+    {
+        q = p + 0.5f;
+        q -= std::floor (q);
+        windowP = poly::sinPi (p);
+        windowQ = std::abs (poly::sinPi (p + 0.5f));
+    }
     return sh.line.readCubic (q * length + 3.0f + sh.offset) * windowQ
          + sh.line.readCubic (p * length + 3.0f + sh.offset) * windowP;
 }
@@ -116,22 +124,19 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
 {
     const float fs = (float) sampleRate;
 
-    const int interval = std::clamp (roundChoice (params[0]), 0, 4);
-    const float mix = params[1];
-    const float fb = params[2];
-    const float grain = params[3];
-    const float randomAmount = params[4];
-    const float diff = params[5];
-    const float tone = params[6];
-    const float low = params[7];
-    const float width = params[8];
-    const bool tailOnly = isOn (params[9]);
-    const bool frozen = isOn (params[10]);
+    const int intervalIndex = std::clamp (roundChoice (params[interval]), 0, 4);
+    const float wetDry = params[mix];
+    const float fb = params[feedback];
+    const float grain = params[grainMs];
+    const float randomAmount = params[randomness];
+    const float diff = params[diffusion];
+    const bool shiftInLoopOnly = isOn (params[tailOnly]);
+    const bool frozen = isOn (params[freeze]);
 
-    const float ratio = std::pow (2.0f, intervalSemitones[interval] / 12.0f);
+    const float ratio = std::pow (2.0f, intervalSemitones[intervalIndex] / 12.0f);
 
-    const float toneCoeff = loopCoefficient (tone, fs);
-    const float lowCoeff = loopCoefficient (low, fs);
+    const float toneCoeff = loopCoefficient (params[toneHz], fs);
+    const float lowCoeff = loopCoefficient (params[lowCutHz], fs);
     for (int c = 0; c < 2; ++c)
     {
         toneFilters[(size_t) c].coefficient = toneCoeff;
@@ -154,9 +159,9 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
 
     // The phase is divided by the length, and one wrap per sample must cover a step of up to 3 samples.
     const float grainLength = std::max (grain * 0.001f * fs, 4.0f);
-    const float wetGain = std::min (2.0f * mix, 1.0f);
-    const float dryGain = std::min (2.0f * (1.0f - mix), 1.0f);
-    const float widthGain = width * 1.4f + 0.3f;
+    const float wetGain = std::min (2.0f * wetDry, 1.0f);
+    const float dryGain = std::min (2.0f * (1.0f - wetDry), 1.0f);
+    const float widthGain = params[width] * 1.4f + 0.3f;
 
     // The diffuser and loop delays hold still over the block, so their read weights are set once.
     CubicTap diffuserTaps[2][2], loopTaps[2];
@@ -175,7 +180,7 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
         for (int c = 0; c < 2; ++c)
         {
             float x = frozen ? 0.0f : dry[c];
-            if (! tailOnly)
+            if (! shiftInLoopOnly)
                 x = grainStep (inputShifters[(size_t) c], x, grainLength * inputGrainScale[c], ratio, randomAmount);
 
             // Runs while frozen too, so its line stays current for the thaw.
@@ -197,7 +202,7 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
 
             y = allPassStep (diffusers[(size_t) c][0], diffuserTaps[c][0], y);
             y = allPassStep (diffusers[(size_t) c][1], diffuserTaps[c][1], y);
-            y = softClip (y);
+            y = tubeCurve (y);
 
             auto& loop = loopDelays[(size_t) c];
             loop.write (y);

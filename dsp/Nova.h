@@ -9,6 +9,23 @@ namespace veltra::dsp
 // Shimmer: grain pitch shifting inside a diffused feedback loop, so each trip climbs (or falls) by the interval.
 struct Nova : Module
 {
+    // Places in `params`: the "nov_" parameters in table order (checked by ParamIndexTest).
+    enum Param : int
+    {
+        interval,     // choice +5, +7, +12, +24, -12 semitones
+        mix,          // dry/wet, 0..1
+        feedback,     // loop feedback, 0..0.95
+        grainMs,      // grain length, 20..200 ms
+        randomness,   // random grain offset, 0..1
+        diffusion,    // diffuser gain and loop length, 0..1
+        toneHz,       // loop low-pass corner
+        lowCutHz,     // loop low-cut corner
+        width,        // stereo width of the wet signal, 0..1
+        tailOnly,     // switch: shift only inside the loop
+        freeze,       // switch: hold the loop
+        numParams
+    };
+
     // One two-tap grain pitch shifter.
     struct GrainShifter
     {

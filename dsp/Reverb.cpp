@@ -1,6 +1,7 @@
 #include "Reverb.h"
 
 #include "CubicTap.h"
+#include "PreciseSin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,9 +51,6 @@ float clampedCorner (float f, float fs) noexcept
     return f < 5.0f ? 5.0f : std::min (f, 0.49f * fs);
 }
 
-// Longest run of samples worked stage by stage.
-constexpr int maxChunk = 64;
-
 } // namespace
 
 void Reverb::prepare (double newSampleRate, int)
@@ -97,20 +95,56 @@ void Reverb::reset()
     duckGain = 1.0f;
 }
 
+void Reverb::readModulated (float (&raw)[numLines][maxChunk], const float* lineLength, float modDepth,
+                            const double* modIncrement, int n) noexcept
+{
+    // The phases of the modulated (even) lines, side by side, sample by sample; then their sines.
+    constexpr int numModulated = numLines / 2;
+    double phase[numModulated], increment[numModulated];
+    for (int j = 0; j < numModulated; ++j)
+    {
+        phase[j] = modPhases[(size_t) (2 * j)];
+        increment[j] = modIncrement[2 * j];
+    }
+    float sine[numModulated][maxChunk];
+    for (int m = 0; m < n; ++m)
+        for (int j = 0; j < numModulated; ++j)
+        {
+            phase[j] += increment[j];
+            phase[j] = phase[j] > 1.0 ? phase[j] - 1.0 : phase[j];
+            sine[j][m] = 6.2831855f * (float) phase[j];
+        }
+    for (int j = 0; j < numModulated; ++j)
+    {
+        modPhases[(size_t) (2 * j)] = phase[j];
+        for (int m = 0; m < n; ++m)
+            sine[j][m] = preciseSin (sine[j][m]);
+    }
+
+    for (int j = 0; j < numModulated; ++j)
+    {
+        const int k = 2 * j;
+        float delay[maxChunk];
+        for (int m = 0; m < n; ++m)
+            delay[m] = lineLength[k] + sine[j][m] * modDepth;
+        modulatedReadRun (lines[(size_t) k], delay, raw[k], n);
+    }
+}
+
 void Reverb::process (float* left, float* right, const BlockContext& ctx)
 {
     const float fs = (float) sampleRate;
-    const SpaceType& type = spaceTypes[spaceTypeIndex (params[0])];
-    const float size = params[1];
-    const bool frozen = isOn (params[10]);
-    const bool ducking = isOn (params[11]);
+    const SpaceType& type = spaceTypes[spaceTypeIndex (params[spaceType])];
+    const float sizeValue = params[size];
+    const bool frozen = isOn (params[freeze]);
+    const bool duckingOn = isOn (params[ducking]);
 
     // Block settings.
-    const float sizeFactor = (size * 1.15f + 0.45f) * type.scale;
-    const float decayTime = std::max (type.decayFactor * params[2], 0.1f);
+    const float sizeFactor = (sizeValue * 1.15f + 0.45f) * type.scale;
+    const float decayTime = std::max (type.decayFactor * params[decaySeconds], 0.1f);
 
     // Rounded in float: any value other than 0 and 2 counts as the slow setting.
-    const float modChoice = std::nearbyint (params[9]);
+    const float modChoice = std::nearbyint (params[modulation]);
     double modRate = 0.28;
     float modDepth = fs * (0.45f * 0.001f) * type.modDepthFactor;
     if (modChoice == 2.0f)
@@ -123,16 +157,16 @@ void Reverb::process (float* left, float* right, const BlockContext& ctx)
         modDepth = 0.0f;
     }
 
-    const float diffusion = type.diffusionFactor * params[4];
+    const float diffuserGain = type.diffusionFactor * params[diffusion];
     for (auto& d : diffusersLeft)
-        d.gain = diffusion;
+        d.gain = diffuserGain;
     for (auto& d : diffusersRight)
-        d.gain = diffusion;
+        d.gain = diffuserGain;
 
     float lineLength[numLines];
     float lineGain[numLines];
     const float dampCorner = frozen ? std::min (0.49f * fs, 20000.0f)
-                                    : clampedCorner (type.dampingFactor * params[5], fs);
+                                    : clampedCorner (type.dampingFactor * params[dampingHz], fs);
     const float dampCoefficient = OnePole::coefficientFor (dampCorner, fs);
     for (int k = 0; k < numLines; ++k)
     {
@@ -141,29 +175,29 @@ void Reverb::process (float* left, float* right, const BlockContext& ctx)
         dampingFilters[(size_t) k].coefficient = dampCoefficient;
     }
 
-    const bool lowCutOn = params[6] > 21.0f;
-    const float lowCutCoefficient = OnePole::coefficientFor (clampedCorner (params[6], fs), fs);
+    const bool lowCutOn = params[lowCutHz] > 21.0f;
+    const float lowCutCoefficient = OnePole::coefficientFor (clampedCorner (params[lowCutHz], fs), fs);
     for (auto& f : lowCutFilters)
         f.coefficient = lowCutCoefficient;
 
-    const float preDelaySamples = fs * (params[3] * 0.001f) + 1.0f;
+    const float preDelaySamples = fs * (params[preDelayMs] * 0.001f) + 1.0f;
 
     float wet, dry;
     if (sendMode)
     {
-        wet = params[8];
+        wet = params[mix];
         dry = 1.0f;
     }
     else
     {
-        wet = std::min (2.0f * params[8], 1.0f);
-        dry = std::min (2.0f * (1.0f - params[8]), 1.0f);
+        wet = std::min (2.0f * params[mix], 1.0f);
+        dry = std::min (2.0f * (1.0f - params[mix]), 1.0f);
     }
 
-    const float width = params[7];
+    const float wetWidth = params[width];
     const float injection = frozen ? 0.0f : 0.35f;
 
-    const float diffuserScale = 0.6f * size + 0.6f;
+    const float diffuserScale = 0.6f * sizeValue + 0.6f;
     float diffDelayLeft[numDiffusers], diffDelayRight[numDiffusers];
     for (int j = 0; j < numDiffusers; ++j)
     {
@@ -223,27 +257,11 @@ void Reverb::process (float* left, float* right, const BlockContext& ctx)
         // Network reads. Only the even lines are modulated; the odd ones (and all of them without
         // modulation) read at their fixed lengths.
         float raw[numLines][maxChunk];
+        if (modulated)
+            readModulated (raw, lineLength, modDepth, modIncrement, n);
         for (int k = 0; k < numLines; ++k)
-        {
-            const DelayLine& line = lines[(size_t) k];
-            float* const out = raw[k];
-            if (modulated && (k & 1) == 0)
-            {
-                double& phase = modPhases[(size_t) k];
-                for (int m = 0; m < n; ++m)
-                {
-                    phase += modIncrement[k];
-                    if (phase > 1.0)
-                        phase -= 1.0;
-                    const float d = lineLength[k] + std::sin (6.2831855f * (float) phase) * modDepth;
-                    out[m] = line.readCubicAhead (d, m);
-                }
-            }
-            else
-            {
-                readAheadRun (line, lineTap[k], out, n);
-            }
-        }
+            if (! modulated || (k & 1) != 0)
+                readAheadRun (lines[(size_t) k], lineTap[k], raw[k], n);
 
         // Damping: the eight filters side by side, sample by sample.
         float o[numLines][maxChunk];
@@ -291,7 +309,7 @@ void Reverb::process (float* left, float* right, const BlockContext& ctx)
             const float tapL = 0.42f * (o[0][m] + o[2][m] + o[4][m] + o[6][m] - 0.5f * (o[1][m] + o[5][m]));
             const float tapR = 0.42f * (o[1][m] + o[3][m] + o[5][m] + o[7][m] - 0.5f * (o[2][m] + o[6][m]));
             mid[m] = (tapL + tapR) * 0.5f;
-            side[m] = (tapL - tapR) * 0.5f * width;
+            side[m] = (tapL - tapR) * 0.5f * wetWidth;
         }
 
         // Ducking and output.
@@ -300,7 +318,7 @@ void Reverb::process (float* left, float* right, const BlockContext& ctx)
             const float xL = chunkLeft[m];
             const float xR = chunkRight[m];
 
-            if (ducking)
+            if (duckingOn)
             {
                 const float e = std::abs ((xL + xR) * 0.5f);
                 const float c = e > duckEnvelope ? duckAttack : duckRelease;

@@ -20,8 +20,20 @@ void curveRun (float* x, size_t n, float bias) noexcept
 {
     const float b = 0.6f * bias;
     const float atBias = saturateShape<type> (b);
-    for (size_t i = 0; i < n; ++i)
-        x[i] = saturateShape<type> (x[i] + b) - atBias;
+    if constexpr (type == 0)
+    {
+        // The clamp and the rational as two passes: in one loop the compiler keeps the division
+        // behind a branch and leaves the loop unvectorised.
+        for (size_t i = 0; i < n; ++i)
+            x[i] = tubeClamp (x[i] + b);
+        for (size_t i = 0; i < n; ++i)
+            x[i] = tubeRational (x[i]) - atBias;
+    }
+    else
+    {
+        for (size_t i = 0; i < n; ++i)
+            x[i] = saturateShape<type> (x[i] + b) - atBias;
+    }
 }
 
 void saturateRun (float* x, size_t n, int type, float bias) noexcept
@@ -60,27 +72,27 @@ void Saturate::process (float* left, float* right, const BlockContext& ctx)
     const float fs = (float) sampleRate;
 
     Settings s;
-    s.type = roundChoice (params[0]);
-    s.drive = std::pow (10.0f, params[1] * 26.0f * 0.05f);
-    s.autoGain = isOn (params[9]) ? std::pow (s.drive, -0.62f) * (s.type == 1 ? 0.8f : 1.0f) : 1.0f;
-    s.outGain = std::pow (10.0f, params[4] * 0.05f);
+    s.type = roundChoice (params[curveType]);
+    s.driveGain = std::pow (10.0f, params[drive] * 26.0f * 0.05f);
+    s.autoGainFactor = isOn (params[autoGain]) ? std::pow (s.driveGain, -0.62f) * (s.type == 1 ? 0.8f : 1.0f) : 1.0f;
+    s.outGain = std::pow (10.0f, params[outDb] * 0.05f);
 
-    const float lowCut = cornerCoefficient (params[6], fs);
-    const float highCut = cornerCoefficient (params[7], fs);
-    const float tone = cornerCoefficient (std::min (0.49f * fs, 900.0f), fs);
+    const float lowCut = cornerCoefficient (params[lowCutHz], fs);
+    const float highCut = cornerCoefficient (params[highCutHz], fs);
+    const float toneSplit = cornerCoefficient (std::min (0.49f * fs, 900.0f), fs);
     for (int ch = 0; ch < 2; ++ch)
     {
         lowCutFilters[ch].coefficient = lowCut;
         highCutFilters[ch].coefficient = highCut;
-        toneFilters[ch].coefficient = tone;
+        toneFilters[ch].coefficient = toneSplit;
     }
 
-    s.highGain = 1.0f + 0.7f * params[3];
-    s.lowGain = 1.0f - 0.45f * params[3];
-    s.mix = params[5];
-    s.lowCutOn = params[6] > 21.0f;
-    s.highCutOn = params[7] < 19900.0f;
-    s.hq = isOn (params[8]);
+    s.highGain = 1.0f + 0.7f * params[tone];
+    s.lowGain = 1.0f - 0.45f * params[tone];
+    s.wetDry = params[mix];
+    s.lowCutOn = params[lowCutHz] > 21.0f;
+    s.highCutOn = params[highCutHz] < 19900.0f;
+    s.hq = isOn (params[highQuality]);
 
     // The processor never hands more than the prepared size; larger calls are split so the
     // wet copy and the oversampler are never overrun.
@@ -110,37 +122,37 @@ void Saturate::processChunk (float* left, float* right, int numSamples, const Se
             float x = w[i];
             if (s.lowCutOn)
                 x -= lowCut.process (x);
-            w[i] = x * s.drive;
+            w[i] = x * s.driveGain;
         }
     }
 
-    const float bias = params[2];
+    const float curveBias = params[bias];
     if (s.hq)
     {
         juce::dsp::AudioBlock<float> block (wetBuffer.getArrayOfWritePointers(), 2, 0, (size_t) numSamples);
         auto up = oversampler.processSamplesUp (block);
         for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
-            saturateRun (up.getChannelPointer (ch), up.getNumSamples(), s.type, bias);
+            saturateRun (up.getChannelPointer (ch), up.getNumSamples(), s.type, curveBias);
         oversampler.processSamplesDown (block);
     }
     else
     {
         for (int ch = 0; ch < 2; ++ch)
-            saturateRun (wet[ch], (size_t) numSamples, s.type, bias);
+            saturateRun (wet[ch], (size_t) numSamples, s.type, curveBias);
     }
 
-    const float wetGain = s.outGain * s.autoGain * s.mix;
-    const float dryGain = 1.0f - s.mix;
+    const float wetGain = s.outGain * s.autoGainFactor * s.wetDry;
+    const float dryGain = 1.0f - s.wetDry;
     const bool tape = s.type == 1;
     for (int ch = 0; ch < 2; ++ch)
     {
-        OnePole& tone = toneFilters[ch];
+        OnePole& toneSplit = toneFilters[ch];
         OnePole& highCut = highCutFilters[ch];
         const float* w = wet[ch];
         float* out = io[ch];
         for (int i = 0; i < numSamples; ++i)
         {
-            const float lp = tone.process (w[i]);
+            const float lp = toneSplit.process (w[i]);
             float t = s.highGain * (w[i] - lp) + s.lowGain * lp;
             if (tape)
                 t = 0.85f * t + 0.15f * lp;

@@ -8,6 +8,21 @@ namespace veltra::dsp
 // feedback, a stereo LFO offset and an optional polarity flip of the wet signal.
 struct Warp : Module
 {
+    // Positions in params, in parameter-table order ("wrp_mode" .. "wrp_inv").
+    enum Param : int
+    {
+        mode,          // 0 phaser, 1 flanger
+        stages,        // 0..2: 4, 8 or 12 stages
+        rateHz,
+        depth,         // 0..1: up to 2.5 octaves or 4.5 ms
+        feedbackGain,  // -0.95..0.95
+        centre,        // 0..1
+        width,         // 0..1: the right channel's LFO 0..180 degrees later
+        mix,
+        invert,
+        numParams
+    };
+
     static constexpr int maxStages = 12;
 
     float allPassStates[2][maxStages] = {};

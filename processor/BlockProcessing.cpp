@@ -1,6 +1,7 @@
 #include "VeltraProcessor.h"
 
 #include "../dsp/Motion.h"
+#include "../dsp/TubeCurve.h"
 
 #include <cmath>
 
@@ -11,14 +12,13 @@ namespace
 constexpr int maxPieceSize = 1024;
 constexpr int orderFadeSamples = 256;
 
-// Above 0.9 the magnitude bends smoothly towards about 0.99816.
+// Above 0.9 the magnitude bends along the tube curve towards about 0.99816.
 inline float softClip (float x) noexcept
 {
     const float a = std::abs (x);
     if (a < 0.9f)
         return x;
-    const float c = juce::jlimit (-4.5f, 4.5f, (a - 0.9f) / 0.0966f);
-    const float y = 0.9f + 0.0966f * c * (c * c + 27.0f) / (9.0f * c * c + 27.0f);
+    const float y = 0.9f + 0.0966f * dsp::tubeCurve ((a - 0.9f) / 0.0966f);
     return x < 0.0f ? -y : y;
 }
 
@@ -39,6 +39,7 @@ void meterPeaks (std::atomic<float>* levels, const float* l, const float* r, int
 void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    announceValuesIfRequested();
     midi.clear();
 
     const int n = buffer.getNumSamples();
@@ -194,4 +195,21 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     meterPeaks (outputLevels, L, R, n);
 
     motionStep.exchange (static_cast<dsp::Motion&> (*modules[Motion]).currentStep);
+}
+
+// The VST3 client calls this instead of processBlock while the host's own bypass is on.
+void VeltraProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    announceValuesIfRequested();
+    AudioProcessor::processBlockBypassed (buffer, midi);
+}
+
+// Runs on the audio thread: the parameter list is fixed and each report only stores the value in the
+// wrapper's queue, so nothing is allocated.
+void VeltraProcessor::announceValuesIfRequested()
+{
+    if (! announceRequested.exchange (false))
+        return;
+    for (auto* p : getParameters())
+        p->sendValueChangedMessageToListeners (p->getValue());
 }

@@ -1,6 +1,7 @@
 #include "VeltraProcessor.h"
 
 #include <cmath>
+#include <iterator>
 
 using namespace veltra;
 
@@ -31,13 +32,38 @@ void setHighShelf (VeltraProcessor::Biquad& f, float A, float w0)
     f.a2 = ((A + 1.0f) - (A - 1.0f) * c - beta) / a0;
 }
 
-// Master space settings, in the order of the reverb's parameters; the mix is set per run.
-constexpr float spaceSettings[12] = { 0.0f, 0.35f, 0.9f, 8.0f, 0.75f, 7000.0f, 150.0f, 1.3f, 0.0f, 1.0f, 0.0f, 0.0f };
-constexpr int spaceMixIndex = 8;
-
-inline float rampTowards (float ramp, float target, float step) noexcept
+// The master Space: the fixed settings of its reverb, every place named once; the mix is set per run.
+struct SpaceSetting
 {
-    return target > ramp ? std::min (ramp + step, target) : std::max (ramp - step, target);
+    int place;   // dsp::Reverb::Param
+    float value;
+};
+using SpaceParam = dsp::Reverb::Param;
+constexpr SpaceSetting spaceSettings[] = {
+    { SpaceParam::spaceType, 0.0f },   // Room
+    { SpaceParam::size, 0.35f },
+    { SpaceParam::decaySeconds, 0.9f },
+    { SpaceParam::preDelayMs, 8.0f },
+    { SpaceParam::diffusion, 0.75f },
+    { SpaceParam::dampingHz, 7000.0f },
+    { SpaceParam::lowCutHz, 150.0f },
+    { SpaceParam::width, 1.3f },
+    { SpaceParam::mix, 0.0f },         // m_space x 0.55
+    { SpaceParam::modulation, 1.0f },  // Lenta
+    { SpaceParam::freeze, 0.0f },
+    { SpaceParam::ducking, 0.0f },
+};
+static_assert (std::size (spaceSettings) == dsp::Reverb::numParams, "every place of the master Space is set");
+
+// One sample of a module's ramp (see rampInputs and rampOutputs).
+inline void stepRamp (float& input, float& output, bool on, float step) noexcept
+{
+    if (! on)
+        output = std::max (output - step, 0.0f);
+    else if (output < 1.0f)
+        output = std::min (output + step, 1.0f);
+    else
+        input = std::min (input + step, 1.0f);
 }
 } // namespace
 
@@ -62,7 +88,11 @@ void VeltraProcessor::resetDsp()
     }
 
     for (int i = 0; i < numModules; ++i)
+    {
         enableRamps[i] = (moduleOn[(size_t) i] != nullptr && moduleOn[(size_t) i]->load() > 0.5f) ? 1.0f : 0.0f;
+        rampInputs[i] = enableRamps[i];
+        rampOutputs[i] = 1.0f;
+    }
 }
 
 void VeltraProcessor::processChain (float* left, float* right, int n, const dsp::BlockContext& ctx)
@@ -73,7 +103,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         order[p] = (int) ((w >> (4 * p)) & 15);
 
     const float step = 1.0f / ((float) sampleRate * 0.02f);
-    float rampValues[1024];
+    float inputGains[1024], outputGains[1024];
 
     auto skipIfSilent = [this] (int i, float target)
     {
@@ -86,6 +116,32 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         return false;
     };
 
+    // The gains of module i's ramp for each sample of the piece.
+    auto runRamp = [&] (int i, bool on)
+    {
+        float input = rampInputs[i], output = rampOutputs[i];
+        for (int j = 0; j < n; ++j)
+        {
+            stepRamp (input, output, on, step);
+            inputGains[j] = input;
+            outputGains[j] = output;
+        }
+        rampInputs[i] = input;
+        rampOutputs[i] = output;
+    };
+
+    // A module whose output share has run out is silent: it starts from rest the next time.
+    auto endRamp = [this] (int i)
+    {
+        if (rampOutputs[i] <= 0.0f)
+        {
+            modules[(size_t) i]->reset();
+            rampInputs[i] = 0.0f;
+            rampOutputs[i] = 1.0f;
+        }
+        enableRamps[i] = rampInputs[i] * rampOutputs[i];
+    };
+
     if (routeParam->load() <= 0.5f)
     {
         float* dryL = workBuffer.getWritePointer (0);
@@ -95,55 +151,38 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         {
             const int i = order[p];
             auto& module = *modules[(size_t) i];
-            const float target = isModuleActive (i) ? 1.0f : 0.0f;
-            if (skipIfSilent (i, target))
+            const bool on = isModuleActive (i);
+            if (skipIfSilent (i, on ? 1.0f : 0.0f))
                 continue;
 
-            const bool crossfade = enableRamps[i] != target || enableRamps[i] < 1.0f;
-            const bool fadingIn = enableRamps[i] < target;
-            float ramp = enableRamps[i];
-            if (crossfade)
+            if (on && rampInputs[i] >= 1.0f && rampOutputs[i] >= 1.0f)
             {
-                std::copy (left, left + n, dryL);
-                std::copy (right, right + n, dryR);
-                // A module fading in hears its input rising with the ramp: its delay lines start from silence,
-                // and an abrupt start would come back as a click one delay time later.
-                if (fadingIn)
-                    for (int j = 0; j < n; ++j)
-                    {
-                        ramp = rampTowards (ramp, target, step);
-                        rampValues[j] = ramp;
-                        left[j] *= ramp;
-                        right[j] *= ramp;
-                    }
+                module.process (left, right, ctx);
+                moduleLevels[i].exchange (module.level);
+                continue;
+            }
+
+            // The module hears its input at the input gain, and its output takes its share of the mix:
+            // out = share x wet + (1 - share x gain) x dry, which is the dry signal plus the share of what the
+            // module adds to its input.
+            std::copy (left, left + n, dryL);
+            std::copy (right, right + n, dryR);
+            runRamp (i, on);
+            for (int j = 0; j < n; ++j)
+            {
+                left[j] *= inputGains[j];
+                right[j] *= inputGains[j];
             }
 
             module.process (left, right, ctx);
 
-            if (crossfade)
+            for (int j = 0; j < n; ++j)
             {
-                if (fadingIn)
-                {
-                    for (int j = 0; j < n; ++j)
-                    {
-                        left[j] += (1.0f - rampValues[j]) * dryL[j];
-                        right[j] += (1.0f - rampValues[j]) * dryR[j];
-                    }
-                }
-                else
-                {
-                    for (int j = 0; j < n; ++j)
-                    {
-                        ramp = rampTowards (ramp, target, step);
-                        left[j] = (left[j] - dryL[j]) * ramp + dryL[j];
-                        right[j] = (right[j] - dryR[j]) * ramp + dryR[j];
-                    }
-                }
-                enableRamps[i] = ramp;
-                if (ramp <= 0.0f)
-                    module.reset();
+                const float dryShare = 1.0f - outputGains[j] * inputGains[j];
+                left[j] = outputGains[j] * left[j] + dryShare * dryL[j];
+                right[j] = outputGains[j] * right[j] + dryShare * dryR[j];
             }
-
+            endRamp (i);
             moduleLevels[i].exchange (module.level);
         }
     }
@@ -165,45 +204,38 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         {
             const int i = order[p];
             auto& module = *modules[(size_t) i];
-            const float target = isModuleActive (i) ? 1.0f : 0.0f;
-            if (skipIfSilent (i, target))
+            const bool on = isModuleActive (i);
+            if (skipIfSilent (i, on ? 1.0f : 0.0f))
                 continue;
 
-            const bool fadingIn = enableRamps[i] < target;
-            float ramp = enableRamps[i];
-            if (fadingIn)
-            {
-                // As in series: the module's input rises with its ramp.
-                for (int j = 0; j < n; ++j)
-                {
-                    ramp = rampTowards (ramp, target, step);
-                    rampValues[j] = ramp;
-                    wetL[j] = inL[j] * ramp;
-                    wetR[j] = inR[j] * ramp;
-                }
-                module.process (wetL, wetR, ctx);
-                for (int j = 0; j < n; ++j)
-                {
-                    sumL[j] += wetL[j] - inL[j] * rampValues[j];
-                    sumR[j] += wetR[j] - inR[j] * rampValues[j];
-                }
-            }
-            else
+            if (on && rampInputs[i] >= 1.0f && rampOutputs[i] >= 1.0f)
             {
                 std::copy (inL, inL + n, wetL);
                 std::copy (inR, inR + n, wetR);
                 module.process (wetL, wetR, ctx);
                 for (int j = 0; j < n; ++j)
                 {
-                    ramp = rampTowards (ramp, target, step);
-                    sumL[j] += (wetL[j] - inL[j]) * ramp;
-                    sumR[j] += (wetR[j] - inR[j]) * ramp;
+                    sumL[j] += wetL[j] - inL[j];
+                    sumR[j] += wetR[j] - inR[j];
                 }
+                moduleLevels[i].exchange (module.level);
+                continue;
             }
-            enableRamps[i] = ramp;
-            if (ramp <= 0.0f)
-                module.reset();
 
+            // As in series: each module adds the share of what it makes of its own copy of the chain input.
+            runRamp (i, on);
+            for (int j = 0; j < n; ++j)
+            {
+                wetL[j] = inL[j] * inputGains[j];
+                wetR[j] = inR[j] * inputGains[j];
+            }
+            module.process (wetL, wetR, ctx);
+            for (int j = 0; j < n; ++j)
+            {
+                sumL[j] += outputGains[j] * (wetL[j] - inL[j] * inputGains[j]);
+                sumR[j] += outputGains[j] * (wetR[j] - inR[j] * inputGains[j]);
+            }
+            endRamp (i);
             moduleLevels[i].exchange (module.level);
         }
 
@@ -239,8 +271,9 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
     const float space = spaceParam->load();
     if (space > 0.001f || spaceActive > 0.0f)
     {
-        std::copy (std::begin (spaceSettings), std::end (spaceSettings), masterReverb.params);
-        masterReverb.params[spaceMixIndex] = space * 0.55f;
+        for (const auto& setting : spaceSettings)
+            masterReverb.params[setting.place] = setting.value;
+        masterReverb.params[SpaceParam::mix] = space * 0.55f;
 
         dsp::BlockContext spaceCtx;
         spaceCtx.sampleRate = sampleRate;

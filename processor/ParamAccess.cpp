@@ -19,9 +19,7 @@ void VeltraProcessor::setParam (const juce::String& id, float value)
     // gesture in its own undo step instead of this one.
     apvts.copyState();
     undoManager.beginNewTransaction();
-    p->beginChangeGesture();
-    p->setValueNotifyingHost (p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (value)));
-    p->endChangeGesture();
+    veltra::PresetManager::applyParamValue (*p, value);
 
     // The tree would only record the change on its next timer flush, merging quick edits into one undo
     // step; writing it now keeps every call its own step.

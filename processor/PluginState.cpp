@@ -83,9 +83,27 @@ void VeltraProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto order = xml->getStringAttribute ("order");
 
     apvts.replaceState (restored);
+    settleParametersOnTree();
     if (order.isNotEmpty())
         setChainOrderFromString (order);
     undoManager.clearUndoHistory();
+    announceRequested.exchange (true);
+}
+
+void VeltraProcessor::settleParametersOnTree()
+{
+    for (auto* p : getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (param == nullptr)
+            continue;
+        const auto entry = apvts.state.getChildWithProperty ("id", param->paramID);
+        if (! entry.hasProperty ("value"))
+            continue;
+        const float target = param->convertTo0to1 ((float) entry.getProperty ("value"));
+        if (param->getValue() != target)
+            param->setValueNotifyingHost (target);
+    }
 }
 
 void VeltraProcessor::switchAbSlot (int slot)
@@ -100,6 +118,7 @@ void VeltraProcessor::switchAbSlot (int slot)
     if (abStates[slot].isValid())
     {
         apvts.replaceState (abStates[slot].createCopy());
+        settleParametersOnTree();
         setChainOrderFromString (abOrders[slot]);
     }
 

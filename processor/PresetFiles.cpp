@@ -94,6 +94,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (presetRootTag))
         return false;
 
+    beginUndoStep();
     for (auto* child : xml->getChildIterator())
     {
         if (! child->getTagName().equalsIgnoreCase ("P"))
@@ -110,6 +111,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
         readExtra (*xml);
 
     currentPresetName = file.getFileNameWithoutExtension();
+    endUndoStep();
     return true;
 }
 

@@ -27,10 +27,33 @@ void PresetManager::applyParamValue (juce::RangedAudioParameter& param, float va
     param.endChangeGesture();
 }
 
+bool PresetManager::recordsUndo() const
+{
+    return tree->undoManager != nullptr && juce::MessageManager::existsAndIsCurrentThread();
+}
+
+// The tree records parameter changes when it is flushed: flushing before the new step keeps earlier edits in
+// their own steps, flushing after it records the load in its step now rather than on the tree's next timer.
+void PresetManager::beginUndoStep()
+{
+    if (! recordsUndo())
+        return;
+    tree->copyState();
+    tree->undoManager->beginNewTransaction();
+}
+
+void PresetManager::endUndoStep()
+{
+    if (recordsUndo())
+        tree->copyState();
+}
+
 void PresetManager::loadFactoryPreset (int index)
 {
     if (index < 0 || index >= (int) factoryPresets.size())
         return;
+
+    beginUndoStep();
 
     for (auto* p : getParameters())
     {
@@ -46,6 +69,7 @@ void PresetManager::loadFactoryPreset (int index)
             applyParamValue (*param, v.value);
 
     currentPresetName = preset.name;
+    endUndoStep();
 }
 
 } // namespace veltra

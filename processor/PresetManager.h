@@ -51,6 +51,13 @@ public:
 
     // The processor's parameters in their order.
     const juce::Array<juce::AudioProcessorParameter*>& getParameters() const;
+
+private:
+    // A load is one undo step of its own, so that one undo returns to the settings just before it. Only on
+    // the message thread, where the editor keeps its undo history; a host may pick a program from another.
+    bool recordsUndo() const;
+    void beginUndoStep();
+    void endUndoStep();
 };
 
 // The user preset files in the presets folder, sorted by name ignoring case.

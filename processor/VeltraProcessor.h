@@ -42,6 +42,8 @@ public:
     void releaseResources() override {}
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override { return 10.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -86,6 +88,12 @@ public:
     std::array<juce::Array<std::atomic<float>*>, veltra::numModules> moduleParams;
     std::array<std::atomic<float>*, veltra::numModules> moduleOn {};
     float enableRamps[veltra::numModules] = {};
+    // The two halves of each module's on/off ramp, whose product is enableRamps: the gain of the module's
+    // input and the share of its output in the mix. A module starting from rest fades its input in; one going
+    // off fades its output share out, its input left where it was; a ramp that turns round first brings the
+    // output share back and only then the input, so that neither ever jumps.
+    float rampInputs[veltra::numModules] = {};
+    float rampOutputs[veltra::numModules] = {};
     std::atomic<float> moduleLevels[veltra::numModules] = {};
     std::atomic<uint64_t> chainOrder { 0 };
     uint64_t lastOrderWord = 0;
@@ -126,12 +134,22 @@ public:
     // program that differs from this one, so a constant answer would make program 0 unreachable from a host.
     int hostProgram = 1;
 
+    // Set by a state restore, taken back by the next audio block, which then reports every parameter's value
+    // to the host once. A host that changed the program just before the restore (off the message thread) has
+    // the program's values queued in JUCE's VST3 client, to be sent with the next block as the plug-in's own
+    // changes; reported from the audio thread, the restored values replace them in that queue.
+    std::atomic<bool> announceRequested { false };
+
     int abSlot = 0;
     juce::ValueTree abStates[2];
     juce::String abOrders[2];
 
 private:
     void prepareModules (double rate, int pieceSize);
+    void announceValuesIfRequested();
+    // After the tree was replaced: every parameter takes exactly the tree's value (a switch 0 or 1, a choice
+    // on its step), also where the tree skipped it because the rounded value looked unchanged.
+    void settleParametersOnTree();
     void processMaster (float* left, float* right, int numSamples);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraProcessor)

@@ -133,6 +133,16 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
     g.drawRect (0, 0, width, height, 1);
 }
 
+void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                              const juce::String& sectionName)
+{
+    // JUCE's own placement: from 12 in, on the bottom of the upper four fifths of the row.
+    g.setFont (font (getPopupMenuFont().getHeight(), 2));
+    g.setColour (findColour (juce::PopupMenu::headerTextColourId));
+    g.drawFittedText (sectionName, area.getX() + 12, area.getY(), area.getWidth() - 16,
+                      (int) ((float) area.getHeight() * 0.8f), juce::Justification::bottomLeft, 1);
+}
+
 juce::Font LookAndFeel::getPopupMenuFont()
 {
     return font (14.0f, 0);

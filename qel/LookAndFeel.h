@@ -35,6 +35,10 @@ public:
     juce::Font getAlertWindowFont() override;
 
     void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
+    // The stock header emboldens the menu font, which drops its typeface, and JUCE then looks "Poppins Bold"
+    // up among the system fonts (asking the default look and feel, not this one); Poppins Bold is given here.
+    void drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                     const juce::String& sectionName) override;
     juce::Font getPopupMenuFont() override;
 
     juce::Font getLabelFont (juce::Label& label) override;

@@ -1,5 +1,6 @@
 #include "Button.h"
 
+#include "DragRule.h"
 #include "Drawing.h"
 #include "Gfx.h"
 #include "Icons.h"
@@ -24,22 +25,54 @@ Button::Button (int k, int i, juce::String caption)
 
 Button::~Button() = default;
 
+int Button::glowReach() const
+{
+    // The outermost glow layer lies the spread out from the frame's half-unit inset; one more unit
+    // holds its anti-aliased edge.
+    switch (kind)
+    {
+        case 0: case 1: case 4: return 0;
+        case 3:                 return 10;   // spread 9
+        default:                return 8;    // spread 7, while on
+    }
+}
+
+void Button::setFrameWithGlowRoom (juce::Rectangle<int> frame)
+{
+    glowRoom = glowReach();
+    setBounds (frame.expanded (glowRoom));
+}
+
+juce::Rectangle<int> Button::getFrameBounds() const
+{
+    return getBounds().reduced (glowRoom);
+}
+
+bool Button::hitTest (int x, int y)
+{
+    return frameArea().contains (x, y);
+}
+
 void Button::mouseUp (const juce::MouseEvent& e)
 {
     repaint();
 
-    if (e.mouseWasDraggedSinceMouseDown())
+    if (releaseEndsDrag (e))
         return;
 
-    if (e.x >= 0 && e.x < getWidth() && e.y >= 0 && e.y < getHeight() && onClick)
+    const auto frame = frameArea();
+    const auto at = e.getPosition() - frame.getPosition();
+    if (at.x >= 0 && at.x < frame.getWidth() && at.y >= 0 && at.y < frame.getHeight() && onClick)
         onClick();
 }
 
 void Button::paint (juce::Graphics& g)
 {
     const auto& theme = qel::getCurrentTheme();
-    const float d = juce::jmax ((float) getWidth() - 1.0f, 0.0f);
-    const float e = juce::jmax ((float) getHeight() - 1.0f, 0.0f);
+    const auto frame = frameArea();
+    g.setOrigin (frame.getPosition());   // everything below is drawn relative to the frame
+    const float d = juce::jmax ((float) frame.getWidth() - 1.0f, 0.0f);
+    const float e = juce::jmax ((float) frame.getHeight() - 1.0f, 0.0f);
     const juce::Rectangle<float> r (0.5f, 0.5f, d, e);
     const bool hovered = isMouseOver (true);
     const bool pressed = isMouseButtonDown();

@@ -32,6 +32,12 @@ Content::Content (VeltraProcessor& p, std::function<void()> themeChanged)
         addAndMakeVisible (c);
     addChildComponent (advancedPanel);
 
+    galaxyView.paintBehind = [this] (juce::Graphics& g)
+    {
+        g.setOrigin (-galaxyView.getPosition());
+        paintBackground (g, false);
+    };
+
     chainView.onSelect = [this] (int module) { select (module); };
     chainView.onOrderChanged = [this]
     {
@@ -105,7 +111,7 @@ void Content::resized()
     presetsButton.setBounds (756, 11, 34, 34);
     undoButton.setBounds (1004, 12, 34, 34);
     settingsButton.setBounds (1146, 12, 34, 34);
-    bypassButton.setBounds (1088, 598, 84, 34);
+    bypassButton.setFrameWithGlowRoom ({ 1088, 598, 84, 34 });   // lit, it glows beyond its frame
     panicButton.setBounds (1088, 640, 84, 34);
 }
 
@@ -207,17 +213,17 @@ void Content::tick()
         galaxyView.orbitTime += tickSeconds;
         galaxyView.diskAngle += ((double) juce::jmin (galaxyView.energy, 1.0f) * 0.05 + 0.035) * tickSeconds;
         galaxyView.energy += (level - galaxyView.energy) * 0.15f;
-        galaxyView.repaint();
+        galaxyView.repaintMoved();
     }
 
     if (advancedPanel.isVisible())
     {
         advancedPanel.display.time += tickSeconds;
-        advancedPanel.display.repaint();
+        if (advancedPanel.display.changesEveryTick())
+            advancedPanel.display.repaint();
     }
 
-    repaint (286, 601, 84, 70);
-    repaint (990, 601, 84, 70);
+    repaintMeters();
 
     const float h = parameterHash();
     const auto order = processor.getChainOrder();
@@ -231,6 +237,23 @@ void Content::tick()
     lastPresetName = processor.presets.currentPresetName;
     lastChainOrder = order;
     repaintOnChange();
+}
+
+void Content::repaintMeters()
+{
+    // A meter is repainted when one of its bars would be drawn at another height.
+    const std::atomic<float>* levels[2] = { processor.inputLevels, processor.outputLevels };
+    const juce::Rectangle<int> areas[2] = { inputMeterArea, outputMeterArea };
+    for (int meter = 0; meter < 2; ++meter)
+    {
+        const float left = meterFraction (levels[meter][0].load()), right = meterFraction (levels[meter][1].load());
+        if (left != shownMeters[meter][0] || right != shownMeters[meter][1])
+        {
+            shownMeters[meter][0] = left;
+            shownMeters[meter][1] = right;
+            repaint (areas[meter]);
+        }
+    }
 }
 
 void Content::repaintOnChange()

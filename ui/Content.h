@@ -5,6 +5,7 @@
 #include "ChainView.h"
 #include "GalaxyView.h"
 #include "Knob.h"
+#include "PixelLayer.h"
 #include "SidePanel.h"
 #include "../processor/VeltraProcessor.h"
 
@@ -42,6 +43,9 @@ public:
     // that is not a positive finite number), everything at 0 dB and above.
     static float meterFraction (float level);
 
+    static inline const juce::Rectangle<int> inputMeterArea { 286, 601, 84, 70 };
+    static inline const juce::Rectangle<int> outputMeterArea { 990, 601, 84, 70 };
+
     // The change check's hash of the normalised parameter values in the processor's order.
     float parameterHash() const;
 
@@ -66,6 +70,24 @@ public:
     VeltraProcessor::ChainOrder lastChainOrder {};
 
 private:
+    // What the cached background shows besides the theme's fixed drawing.
+    struct BackgroundKey
+    {
+        int theme = -1;
+        bool light = false;
+        juce::String presetName;
+        int abSlot = -1;
+        bool advanced = false, logo = false;
+
+        bool operator== (const BackgroundKey& other) const;
+    };
+
+    BackgroundKey currentBackgroundKey() const;
+    void paintBackground (juce::Graphics& g, bool withMeters);
+    void paintStill (juce::Graphics& g);
+    void drawMeterBars (juce::Graphics& g, juce::Rectangle<float> r, float left, float right);
+    void repaintMeters();
+
     void openPresetsMenu (juce::Component* anchor);
     void repaintTree (juce::Component& c);
     void repaintOnChange();
@@ -74,6 +96,11 @@ private:
     void paintTitle (juce::Graphics& g);
     void paintPresetBar (juce::Graphics& g);
     void paintAbSwitch (juce::Graphics& g);
+
+    PixelLayer background;
+    BackgroundKey backgroundKey;
+    // The bar fractions the meters were last asked to show, input and output, left and right.
+    float shownMeters[2][2] = { { -1.0f, -1.0f }, { -1.0f, -1.0f } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
 };

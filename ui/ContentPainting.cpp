@@ -38,7 +38,44 @@ void outlineCircle (juce::Graphics& g, juce::Point<float> centre, float diameter
 }
 } // namespace
 
+Content::BackgroundKey Content::currentBackgroundKey() const
+{
+    return { qel::currentThemeIndex, qel::isLightTheme.load(), processor.presets.currentPresetName, processor.abSlot,
+             advancedPanel.isVisible(), qel::SharedGfx::getInstance()->logo.isValid() };
+}
+
+bool Content::BackgroundKey::operator== (const BackgroundKey& o) const
+{
+    return theme == o.theme && light == o.light && presetName == o.presetName && abSlot == o.abSlot
+           && advanced == o.advanced && logo == o.logo;
+}
+
 void Content::paint (juce::Graphics& g)
+{
+    paintBackground (g, true);
+}
+
+void Content::paintBackground (juce::Graphics& g, bool withMeters)
+{
+    // Everything but the meters' bars changes only with the theme, the preset name, the A/B slot and the
+    // advanced panel: it is kept at the screen's pixels and copied back, and the bars are drawn over it.
+    // The galaxy view has it drawn behind its rounded corners too.
+    const auto grid = PixelLayer::gridFor (*this, g);
+    if (! background.isValidFor (grid) || ! (currentBackgroundKey() == backgroundKey))
+    {
+        background.build (grid, getLocalBounds().toFloat(), [this] (juce::Graphics& lg) { paintStill (lg); });
+        backgroundKey = currentBackgroundKey();
+    }
+    background.draw (g);
+
+    if (withMeters)
+    {
+        drawMeterBars (g, inputMeterArea.toFloat(), processor.inputLevels[0].load(), processor.inputLevels[1].load());
+        drawMeterBars (g, outputMeterArea.toFloat(), processor.outputLevels[0].load(), processor.outputLevels[1].load());
+    }
+}
+
+void Content::paintStill (juce::Graphics& g)
 {
     g.setGradientFill (juce::ColourGradient (themeColour (0), 0.0f, 0.0f, themeColour (1), 0.0f, 700.0f, false));
     g.fillAll();
@@ -69,10 +106,8 @@ void Content::paint (juce::Graphics& g)
                           juce::Justification::centred);
     }
 
-    drawMeter (g, { 286.0f, 601.0f, 84.0f, 70.0f }, "Entrada", processor.inputLevels[0].load(),
-               processor.inputLevels[1].load());
-    drawMeter (g, { 990.0f, 601.0f, 84.0f, 70.0f }, "Salida", processor.outputLevels[0].load(),
-               processor.outputLevels[1].load());
+    drawMeter (g, inputMeterArea.toFloat(), "Entrada", 0.0f, 0.0f);
+    drawMeter (g, outputMeterArea.toFloat(), "Salida", 0.0f, 0.0f);
 }
 
 void Content::paintHeader (juce::Graphics& g)
@@ -224,7 +259,11 @@ void Content::drawMeter (juce::Graphics& g, juce::Rectangle<float> r, const juce
     drawCard (g, r, 9.0f);
     drawText (g, label, { r.getX() + 10.0f, r.getY() + 5.0f, 70.0f, 13.0f }, qel::font (9.5f, 0), themeColour (18),
               juce::Justification::centredLeft);
+    drawMeterBars (g, r, left, right);
+}
 
+void Content::drawMeterBars (juce::Graphics& g, juce::Rectangle<float> r, float left, float right)
+{
     const float top = r.getY() + 22.0f;
     const float bottom = r.getY() + r.getHeight() - 10.0f;
     const float full = bottom - top;

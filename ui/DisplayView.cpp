@@ -58,6 +58,31 @@ void DisplayView::mouseDrag (const juce::MouseEvent& e)
     editStep (e, true);
 }
 
+bool DisplayView::changesEveryTick()
+{
+    switch (moduleIndex)
+    {
+        case Saturate: case Delay: case Reverb: case Filter: case Focus:
+            return false;
+
+        case Motion:
+        {
+            if ((int) rounded ("mot_shape") != stepShape)
+                return true;
+            const int step = processor.motionStep.load();
+            const bool changed = step != shownStep;
+            shownStep = step;
+            return changed;
+        }
+
+        case Orbit: case Warp: case Nova:
+            return true;
+
+        default:   // Noise, also for any other index: its waveform wobbles only with some wow
+            return paramValue ("noi_wow") != 0.0f;
+    }
+}
+
 void DisplayView::editStep (const juce::MouseEvent& e, bool isDrag)
 {
     if (moduleIndex != Motion || (int) rounded ("mot_shape") != stepShape)

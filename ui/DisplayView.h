@@ -18,6 +18,10 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
+    // Whether the picture moves on its own, so that each tick must repaint it: the pictures that follow
+    // `time`, and the Motion steps whenever the current step has changed since the last call.
+    bool changesEveryTick();
+
     struct HeaderTexts
     {
         juce::String title, value;
@@ -29,6 +33,7 @@ public:
     int moduleIndex = 3;     // the veltra::ModuleId shown
     double time = 0.0;       // animation time in seconds
     int lastStep = -1;       // Motion step last written by a click or drag
+    int shownStep = -1;      // Motion step the step picture was last repainted for
     float paintValue = 1.0f; // value a click chose and a drag writes
     VeltraProcessor& processor;
 

@@ -6,6 +6,7 @@
 #include "../qel/Theme.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace veltra::ui
@@ -70,6 +71,109 @@ struct DiskBuffer
         }
     }
 };
+// A premultiplied pixel over another, with the renderer's own arithmetic.
+inline void blendOver (juce::uint32& dest, juce::uint32 src)
+{
+    const auto mask = [] (juce::uint32 v) { return (v >> 8) & 0x00ff00ffu; };
+    const auto clamp = [&mask] (juce::uint32 v) { return (v | (0x01000100u - mask (v))) & 0x00ff00ffu; };
+    juce::uint32 rb = src & 0x00ff00ffu, ag = (src >> 8) & 0x00ff00ffu;
+    const juce::uint32 alpha = 0x100u - (ag >> 16);
+    rb += mask ((dest & 0x00ff00ffu) * alpha);
+    ag += mask (((dest >> 8) & 0x00ff00ffu) * alpha);
+    dest = clamp (rb) | (clamp (ag) << 8);
+}
+
+// Blends `source`, placed by `transform` (its pixels to the target's), over the pixels of `target` within
+// `area` and within the ellipse `reach` (in target pixels), sampling it between pixels the way the renderer's
+// medium quality does: the pixel centre mapped back, less half a pixel, and the four neighbours weighted in
+// 256ths. It is the renderer's drawing of a turned image over an elliptic clip, without the clip's edge
+// table; outside `reach` the source must be transparent.
+void blendTurned (juce::Image& target, juce::Rectangle<int> area, const juce::Image& source,
+                  const juce::AffineTransform& transform, juce::Rectangle<float> reach)
+{
+    const auto inverse = transform.inverted();
+    const juce::Image::BitmapData to (target, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+    const int maxX = source.getWidth() - 1, maxY = source.getHeight() - 1;
+    const auto centre = reach.getCentre();
+    const float rx = reach.getWidth() / 2.0f, ry = reach.getHeight() / 2.0f;
+
+    for (int y = juce::jmax (area.getY(), (int) std::floor (reach.getY())); y < juce::jmin (area.getBottom(), (int) std::ceil (reach.getBottom())); ++y)
+    {
+        const float dy = ((float) y + 0.5f - centre.y) / ry;
+        if (dy * dy >= 1.0f)
+            continue;
+        const float half = rx * std::sqrt (1.0f - dy * dy);
+        const int x0 = juce::jmax (area.getX(), (int) std::floor (centre.x - half));
+        const int x1 = juce::jmin (area.getRight(), (int) std::ceil (centre.x + half));
+        const int count = x1 - x0;
+        if (count <= 0)
+            continue;
+
+        // Source positions in 256ths of a pixel, stepped along the row as the renderer steps them.
+        float sx0 = (float) x0 + 0.5f, sy0 = (float) y + 0.5f, sx1 = sx0 + (float) count, sy1 = sy0;
+        inverse.transformPoints (sx0, sy0, sx1, sy1);
+        struct Stepper
+        {
+            int n, step, modulo, remainder, steps;
+            Stepper (int n1, int n2, int numSteps) : steps (numSteps)
+            {
+                step = (n2 - n1) / steps;
+                remainder = modulo = (n2 - n1) % steps;
+                n = n1 - 128;
+                if (modulo <= 0)
+                {
+                    modulo += steps;
+                    remainder += steps;
+                    --step;
+                }
+                modulo -= steps;
+            }
+            void next()
+            {
+                modulo += remainder;
+                n += step;
+                if (modulo > 0)
+                {
+                    modulo -= steps;
+                    ++n;
+                }
+            }
+        };
+        Stepper hx ((int) (sx0 * 256.0f), (int) (sx1 * 256.0f), count), hy ((int) (sy0 * 256.0f), (int) (sy1 * 256.0f), count);
+
+        auto* dest = reinterpret_cast<juce::uint32*> (to.getPixelPointer (x0, y));
+        for (int i = 0; i < count; ++i, ++dest, hx.next(), hy.next())
+        {
+            const int loX = hx.n >> 8, loY = hy.n >> 8;
+            if (! (juce::isPositiveAndBelow (loX, maxX) && juce::isPositiveAndBelow (loY, maxY)))
+                continue;   // the disk's rim: transparent
+
+            const auto* row = from.getLinePointer (loY) + (size_t) loX * 4;
+            juce::uint32 p00, p10, p01, p11;
+            std::memcpy (&p00, row, 4);
+            std::memcpy (&p10, row + 4, 4);
+            std::memcpy (&p01, row + from.lineStride, 4);
+            std::memcpy (&p11, row + from.lineStride + 4, 4);
+            if ((p00 | p10 | p01 | p11) == 0)
+                continue;
+
+            // The renderer's sum per channel, two channels at a time in 32-bit lanes.
+            const int subX = hx.n & 255, subY = hy.n & 255;
+            const juce::uint64 w00 = (juce::uint64) ((256 - subX) * (256 - subY)), w10 = (juce::uint64) (subX * (256 - subY));
+            const juce::uint64 w11 = (juce::uint64) (subX * subY), w01 = (juce::uint64) ((256 - subX) * subY);
+            const auto lanes = [] (juce::uint32 v) { return ((juce::uint64) (v & 0x00ff0000u) << 16) | (v & 0xffu); };
+            constexpr juce::uint64 rounding = 0x0000800000008000ull;
+            const juce::uint64 even = rounding + lanes (p00) * w00 + lanes (p10) * w10 + lanes (p11) * w11 + lanes (p01) * w01;
+            const juce::uint64 odd = rounding + lanes (p00 >> 8) * w00 + lanes (p10 >> 8) * w10 + lanes (p11 >> 8) * w11
+                                     + lanes (p01 >> 8) * w01;
+            const auto value = (juce::uint32) (((even >> 16) & 0xffu) | (((even >> 48) & 0xffu) << 16)
+                                               | (((odd >> 16) & 0xffu) << 8) | (((odd >> 48) & 0xffu) << 24));
+            if (value != 0)
+                blendOver (*dest, value);
+        }
+    }
+}
 } // namespace
 
 GalaxyView::GalaxyView (VeltraProcessor& p)
@@ -79,6 +183,7 @@ GalaxyView::GalaxyView (VeltraProcessor& p)
         r = -1.0f;
 
     setInterceptsMouseClicks (false, false);
+    setOpaque (true);
 }
 
 GalaxyView::~GalaxyView()
@@ -117,6 +222,7 @@ void GalaxyView::rebuildCache (float s)
     if (W <= 0 || H <= 0)
         return;
 
+    layersCurrent = false;
     buildStarfield (W, H, s, theme.isLight, theme.colour (30), theme.colour (52));
     buildVignette (W, H, s);
     buildDisk (s, theme.colour (52));
@@ -228,47 +334,152 @@ void GalaxyView::buildDisk (float s, juce::Colour armColour)
     }
 }
 
-void GalaxyView::paint (juce::Graphics& g)
+juce::Rectangle<float> GalaxyView::diskArea() const
 {
-    const float s = juce::jlimit (1.0f, 2.5f, pixelScale());
-    if (std::abs (s - cacheScale) > 0.05f || qel::currentThemeIndex != cacheTheme)
-        rebuildCache (s);
+    // The disk's particles lie within 393 disk units of its centre, whatever its angle; a unit more for the
+    // smoothing of its edge.
+    const juce::Point<float> centre ((float) getWidth() / 2.0f, (float) getHeight() / 2.0f);
+    return juce::Rectangle<float> (2.0f * diskReach * 0.675f + 2.0f,
+                                   2.0f * juce::jmax (diskReach * 0.3875f, coreReach) + 2.0f).withCentre (centre);
+}
 
-    const auto& theme = qel::getCurrentTheme();
+juce::Rectangle<float> GalaxyView::coreArea() const
+{
+    return juce::Rectangle<float> (2.0f * coreReach + 2.0f, 2.0f * coreReach + 2.0f)
+        .withCentre ({ (float) getWidth() / 2.0f, (float) getHeight() / 2.0f });
+}
+
+juce::Rectangle<float> GalaxyView::planetArea (int m, float r, bool isSelected) const
+{
+    // Where the planet of module m on an orbit of radius r is drawn at the current orbit time, at the largest
+    // size its level can give it: glow, trail and label.
+    const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f, ry = 0.4f * r;
+    const double phi = orbitTime * 0.32 / std::pow (r / 98.0, 1.5) + planetPhase[m];
+    const juce::Point<float> planet (cx + (float) std::cos (phi) * r, cy + (float) std::sin (phi) * ry);
+    const float z = 1.35f * (isSelected ? 6.5f : 4.0f);
+
+    auto area = juce::Rectangle<float> (7.2f * z, 7.2f * z).withCentre (planet);
     const auto& catalogue = getModuleCatalogue();
-    const float w = (float) getWidth(), h = (float) getHeight();
-    const float cx = w / 2.0f, cy = h / 2.0f;
-    const juce::Point<float> centre (cx, cy);
-    const auto glow = theme.colour (52), bright = theme.colour (53);
+    const auto font = qel::font (isSelected ? 10.5f : 8.5f, 1);
+    area = area.getUnion ({ planet.x + z + 4.0f, planet.y - 7.0f,
+                            juce::jmin (90.0f, textWidth (fromUtf8 (catalogue[(size_t) m].name), font) + 2.0f), 14.0f });
 
+    if (isSelected)
+        for (int j = 1; j <= 5; ++j)
+        {
+            const double a = phi - 0.1 * j;
+            const juce::Point<float> dot (cx + (float) std::cos (a) * r, cy + (float) std::sin (a) * ry);
+            area = area.getUnion (juce::Rectangle<float> (7.0f, 7.0f).withCentre (dot));
+        }
+
+    return area.expanded (1.0f);
+}
+
+void GalaxyView::repaintMoved()
+{
+    // A change of the planets' orbits (a module heard or silenced, the order, the gliding after it) moves the
+    // orbit lines too: the whole picture is repainted until they rest.
+    const auto order = processor.getChainOrder();
+    const int solo = processor.soloIndex.load();
+    bool orbitsMove = selected != drawnSelected;
+    std::vector<juce::Rectangle<float>> moved;
+    int heard = 0;
+
+    for (int position = 0; position < numModules && ! orbitsMove; ++position)
+    {
+        const int m = order[(size_t) position];
+        const auto* on = processor.moduleOn[(size_t) m];
+        if (! (on != nullptr && on->load() > 0.5f && (solo < 0 || solo == m)))
+        {
+            orbitsMove = orbitRadius[m] >= 0.0f;
+            continue;
+        }
+
+        const float target = 98.0f + 20.0f * (float) heard++;
+        const float r = orbitRadius[m];
+        if (r < 0.0f || r + (target - r) * 0.12f != r)
+        {
+            orbitsMove = true;
+            continue;
+        }
+
+        moved.push_back (planetArea (m, r, m == selected).getUnion (drawnPlanets[m]));
+    }
+
+    if (orbitsMove)
+    {
+        repaint();
+        return;
+    }
+
+    // The disk turns slowly: it is drawn anew once its rim has moved by a pixel, and the core once its glow
+    // has changed by a step of its alpha or a hundredth of a unit of its radius.
+    const float scale = juce::jmax (1.0f, cacheScale);
+    if (std::abs (diskAngle - drawnDiskAngle) * diskReach * 0.675 * scale >= 1.0)
+    {
+        drawnDiskAngle = diskAngle;
+        drawnEnergy = energy;
+        moved.push_back (diskArea());
+    }
+    else if (coreKey (energy) != coreKey (drawnEnergy))
+    {
+        drawnEnergy = energy;
+        moved.push_back (coreArea());
+    }
+
+    if (tempoText (processor.hostBpm.load()) != drawnTempo)
+        moved.push_back ({ (float) getWidth() - 200.0f, 8.0f, 200.0f, 16.0f });
+
+    // Areas that overlap or nearly touch are asked for as one: each separate area costs the renderer and
+    // the window system more than the few pixels the merge adds.
+    auto& areas = moved;
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (size_t i = 0; i < areas.size() && ! merged; ++i)
+            for (size_t j = i + 1; j < areas.size() && ! merged; ++j)
+            {
+                const auto both = areas[i].getUnion (areas[j]);
+                const auto area = [] (juce::Rectangle<float> r) { return r.getWidth() * r.getHeight(); };
+                if (area (both) <= 1.25f * (area (areas[i]) + area (areas[j])))
+                {
+                    areas[i] = both;
+                    areas.erase (areas.begin() + (std::ptrdiff_t) j);
+                    merged = true;
+                }
+            }
+    }
+
+    for (const auto& r : areas)
+        repaint (r.getSmallestIntegerContainer());
+}
+
+juce::int64 GalaxyView::coreKey (float e)
+{
+    const float R = 115.0f * (1.0f + 0.25f * juce::jmin (1.5f * e, 1.0f));
+    const int alpha = juce::roundToInt ((juce::jmin (e, 1.0f) * 0.25f + 0.42f) * 255.0f);
+    return (juce::int64) juce::roundToInt (R * 100.0f) * 1024 + alpha;
+}
+
+void GalaxyView::paintSky (juce::Graphics& g, float s)
+{
     juce::Path clip;
-    clip.addRoundedRectangle (0.0f, 0.0f, w, h, 12.0f);
+    clip.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 12.0f);
     g.reduceClipRegion (clip);
-
-    // Cached images are built at the pixel scale and drawn back 1:1 onto the screen.
-    const auto unscale = juce::AffineTransform::scale (1.0f / s);
-
-    // Images are drawn at the context's opacity, so set it whole first.
     g.setOpacity (1.0f);
     if (starfield.isValid())
-        g.drawImageTransformed (starfield, unscale);
+        g.drawImageTransformed (starfield, juce::AffineTransform::scale (1.0f / s));
+}
 
-    if (disk.isValid())
-    {
-        const float n = (float) disk.getWidth();
-        const auto t = juce::AffineTransform::scale (800.0f / n)
-                           .translated (-400.0f, -400.0f)
-                           .rotated ((float) (-0.35 - diskAngle))
-                           .scaled (0.675f, 0.3875f)
-                           .translated (cx, cy);
-        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (disk, t);
-    }
+void GalaxyView::paintCore (juce::Graphics& g, float e)
+{
+    const auto& theme = qel::getCurrentTheme();
+    const auto glow = theme.colour (52), bright = theme.colour (53);
+    const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f;
+    const juce::Point<float> centre (cx, cy);
 
     // Core glow, swelling with the output level.
     {
-        const float e = energy;
         const float R = 115.0f * (1.0f + 0.25f * juce::jmin (1.5f * e, 1.0f));
         juce::ColourGradient gradient (bright.withAlpha (juce::jmin (e, 1.0f) * 0.25f + 0.42f), centre,
                                        glow.withAlpha (0.0f), centre.translated (R, 0.0f), true);
@@ -288,6 +499,115 @@ void GalaxyView::paint (juce::Graphics& g)
         g.setGradientFill (gradient);
         fillCircle (g, centre, 48.0f);
     }
+}
+
+void GalaxyView::paintDialAndVignette (juce::Graphics& g, float s)
+{
+    const auto glow = qel::getCurrentTheme().colour (52);
+    const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f;
+
+    juce::Path clip;
+    clip.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 12.0f);
+    g.reduceClipRegion (clip);
+
+    // Tempo dial: a long tick every tenth.
+    for (int i = 0; i < 120; ++i)
+    {
+        const double a = twoPi * i / 120.0;
+        const bool major = i % 10 == 0;
+        const float outer = major ? 227.0f : 223.0f;
+        const float ca = (float) std::cos (a), sa = (float) std::sin (a);
+        g.setColour (glow.withAlpha (major ? 0.6f : 0.18f));
+        g.drawLine (cx + ca * 220.0f, cy + sa * 220.0f, cx + ca * outer, cy + sa * outer, major ? 1.0f : 0.5f);
+    }
+
+    g.setOpacity (1.0f);
+    if (vignette.isValid())
+        g.drawImageTransformed (vignette, juce::AffineTransform::scale (1.0f / s));
+}
+
+void GalaxyView::updateUnder (juce::Rectangle<float> area)
+{
+    underAngle = drawnDiskAngle;
+    underEnergy = drawnEnergy;
+    underLayer.copyFrom (skyLayer, area);
+
+    if (disk.isValid())
+    {
+        const float n = (float) disk.getWidth();
+        const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f;
+        const auto toUnits = juce::AffineTransform::scale (800.0f / n)
+                                 .translated (-400.0f, -400.0f)
+                                 .rotated ((float) (-0.35 - underAngle))
+                                 .scaled (0.675f, 0.3875f)
+                                 .translated (cx, cy);
+        // Only within the ellipse the particles can reach: the rest of the turned square is empty.
+        const auto reach = juce::Rectangle<float> (2.0f * diskReach * 0.675f + 2.0f, 2.0f * diskReach * 0.3875f + 2.0f)
+                               .withCentre ({ cx, cy });
+        const auto toPixels = underLayer.unitsToPixels();
+        blendTurned (underLayer.getImage(), underLayer.pixelsOf (area), disk, toUnits.followedBy (toPixels),
+                     reach.transformedBy (toPixels));
+    }
+
+    // The core's gradients are kept apart too, so that turning the disk does not draw them again.
+    if (coreEnergy != underEnergy || ! coreLayer.isValidFor (skyGrid))
+    {
+        const float e = underEnergy;
+        coreLayer.build (skyGrid, coreArea(), [this, e] (juce::Graphics& lg) { paintCore (lg, e); });
+        coreEnergy = e;
+    }
+    underLayer.update (area, [this] (juce::Graphics& lg) { coreLayer.draw (lg); }, false);
+}
+
+void GalaxyView::paint (juce::Graphics& g)
+{
+    const float s = juce::jlimit (1.0f, 2.5f, pixelScale());
+    if (std::abs (s - cacheScale) > 0.05f || qel::currentThemeIndex != cacheTheme)
+        rebuildCache (s);
+
+    // The picture is kept in three layers at the screen's pixels, each drawn exactly as it would be on the
+    // screen: the sky with the disk and the core over it, redrawn within the disk's area when the disk has
+    // turned or the core changed; the planets drawn anew on every paint; the dial with the vignette over them.
+    // The sky and the vignette end at the rounded corners; nothing else reaches the corners.
+    const auto grid = PixelLayer::gridFor (*this, g);
+    if (g.getClipBounds().contains (getLocalBounds()))
+    {
+        drawnDiskAngle = diskAngle;
+        drawnEnergy = energy;
+    }
+    if (! skyLayer.isValidFor (grid) || ! layersCurrent)
+    {
+        skyGrid = grid;
+        coreLayer.clear();
+        skyLayer.build (grid, getLocalBounds().toFloat(), [this, s] (juce::Graphics& lg) { paintSky (lg, s); });
+        overlayLayer.build (grid, getLocalBounds().toFloat(), [this, s] (juce::Graphics& lg) { paintDialAndVignette (lg, s); });
+        underLayer.build (grid, getLocalBounds().toFloat(), [] (juce::Graphics&) {});
+        updateUnder (getLocalBounds().toFloat());
+        layersCurrent = true;
+    }
+    else if (underAngle != drawnDiskAngle || underEnergy != drawnEnergy)
+    {
+        // The core's glow alone covers less than the disk.
+        updateUnder (underAngle != drawnDiskAngle ? diskArea() : coreArea());
+    }
+
+    const auto& theme = qel::getCurrentTheme();
+    const auto& catalogue = getModuleCatalogue();
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float cx = w / 2.0f, cy = h / 2.0f;
+
+    if (paintBehind != nullptr)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        juce::RectangleList<int> corners;
+        for (auto corner : { juce::Point<int> (0, 0), juce::Point<int> (getWidth() - 13, 0),
+                             juce::Point<int> (0, getHeight() - 13), juce::Point<int> (getWidth() - 13, getHeight() - 13) })
+            corners.add ({ corner.x, corner.y, 13, 13 });
+        if (g.reduceClipRegion (corners))
+            paintBehind (g);
+    }
+
+    underLayer.draw (g);
 
     // Planets of the heard modules, in chain order from the inside out.
     const auto order = processor.getChainOrder();
@@ -299,6 +619,7 @@ void GalaxyView::paint (juce::Graphics& g)
         const int m = order[(size_t) position];
         const auto* on = processor.moduleOn[(size_t) m];
         const bool heard = on != nullptr && on->load() > 0.5f && (solo < 0 || solo == m);
+        drawnPlanets[m] = {};
 
         if (! heard)
         {
@@ -313,18 +634,32 @@ void GalaxyView::paint (juce::Graphics& g)
         const auto c = juce::Colour (catalogue[(size_t) m].colour);
         const bool isSelected = m == selected;
         const juce::Rectangle<float> orbit (cx - r, cy - ry, 2.0f * r, 2.0f * ry);
+        drawnPlanets[m] = planetArea (m, r, isSelected);
+
+        // The orbit lines' outlines are kept while the orbits rest (as the context would make them).
+        auto& lines = orbitLines[m];
+        const float pixelsPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (lines.radius != r || lines.selected != isSelected || lines.scale != pixelsPerUnit)
+        {
+            juce::Path ellipse;
+            ellipse.addEllipse (orbit);
+            lines = { r, isSelected, pixelsPerUnit, {}, {} };
+            juce::PathStrokeType (isSelected ? 4.0f : 0.6f).createStrokedPath (lines.wide, ellipse, {}, pixelsPerUnit);
+            if (isSelected)
+                juce::PathStrokeType (1.0f).createStrokedPath (lines.thin, ellipse, {}, pixelsPerUnit);
+        }
 
         if (isSelected)
         {
             g.setColour (c.withAlpha ((juce::uint8) 46));
-            g.drawEllipse (orbit, 4.0f);
+            g.fillPath (lines.wide);
             g.setColour (c.withAlpha ((juce::uint8) 178));
-            g.drawEllipse (orbit, 1.0f);
+            g.fillPath (lines.thin);
         }
         else
         {
             g.setColour (juce::Colour (0xffe2d2b4).withAlpha ((juce::uint8) 26));
-            g.drawEllipse (orbit, 0.6f);
+            g.fillPath (lines.wide);
         }
 
         // Outer planets move slower, as in Kepler's third law.
@@ -362,20 +697,7 @@ void GalaxyView::paint (juce::Graphics& g)
                   isSelected ? juce::Colours::white : c.withAlpha ((juce::uint8) 217), juce::Justification::centredLeft);
     }
 
-    // Tempo dial: a long tick every tenth.
-    for (int i = 0; i < 120; ++i)
-    {
-        const double a = twoPi * i / 120.0;
-        const bool major = i % 10 == 0;
-        const float outer = major ? 227.0f : 223.0f;
-        const float ca = (float) std::cos (a), sa = (float) std::sin (a);
-        g.setColour (glow.withAlpha (major ? 0.6f : 0.18f));
-        g.drawLine (cx + ca * 220.0f, cy + sa * 220.0f, cx + ca * outer, cy + sa * outer, major ? 1.0f : 0.5f);
-    }
-
-    g.setOpacity (1.0f);
-    if (vignette.isValid())
-        g.drawImageTransformed (vignette, unscale);
+    overlayLayer.draw (g);
 
     const auto dim = theme.isLight ? juce::Colour (0xffb9bcc6) : theme.colour (28);
     const auto regular = qel::font (10.0f, 0), medium = qel::font (10.0f, 1);
@@ -388,12 +710,14 @@ void GalaxyView::paint (juce::Graphics& g)
 
     const juce::String bpm (" BPM");
     const float wB = textWidth (bpm, regular);
+    drawnTempo = tempoText (processor.hostBpm.load());
     drawText (g, bpm, { w - 14.0f - wB, 9.0f, wB, 14.0f }, regular, dim, juce::Justification::right);
-    drawText (g, tempoText (processor.hostBpm.load()), { w - 14.0f - wB - 60.0f, 9.0f, 60.0f, 14.0f }, medium,
-              headerText, juce::Justification::right);
+    drawText (g, drawnTempo, { w - 14.0f - wB - 60.0f, 9.0f, 60.0f, 14.0f }, medium, headerText,
+              juce::Justification::right);
 
     drawText (g, "Cada planeta es un efecto activo de tu cadena", { 14.0f, h - 23.0f, w - 28.0f, 14.0f }, regular,
               dim.withAlpha ((juce::uint8) 191), juce::Justification::centredLeft);
+    drawnSelected = selected;
 }
 
 } // namespace veltra::ui

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "PixelLayer.h"
 #include "../processor/VeltraProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace veltra::ui
 {
@@ -15,6 +18,16 @@ public:
     ~GalaxyView() override;
 
     void paint (juce::Graphics& g) override;
+
+    // Draws what lies behind the view, in the view's units: the view covers all of its area but its rounded
+    // corners, and tells the renderer so, which then paints nothing of its parent under it. Without it the
+    // corners stay as they were.
+    std::function<void (juce::Graphics&)> paintBehind;
+
+    // Asks for a repaint of what moved since the picture was last drawn, after the content advanced the
+    // animation: the planets, the disk once its rim has turned by a pixel, the core when its glow changed,
+    // the tempo when it changed; the whole view while the orbits change.
+    void repaintMoved();
 
     // Builds the sky, the vignette and the disk for this pixel scale and the current theme.
     void rebuildCache (float scale);
@@ -37,6 +50,10 @@ public:
     float energy = 0.0f;
     float orbitRadius[numModules];
 
+    // Reach of the disk's particles from its centre in disk units, and of the core's glow in view units.
+    static constexpr float diskReach = 393.0f;
+    static constexpr float coreReach = 144.0f;
+
 private:
     // Pixels per design unit on the display: the component transforms times the window's display scale.
     float pixelScale() const;
@@ -44,6 +61,37 @@ private:
     void buildStarfield (int W, int H, float s, bool light, juce::Colour sky, juce::Colour nebula);
     void buildVignette (int W, int H, float s);
     void buildDisk (float s, juce::Colour armColour);
+
+    juce::Rectangle<float> diskArea() const;
+    juce::Rectangle<float> coreArea() const;
+    juce::Rectangle<float> planetArea (int module, float orbit, bool isSelected) const;
+    static juce::int64 coreKey (float energy);
+    void paintSky (juce::Graphics& g, float scale);
+    void paintCore (juce::Graphics& g, float energy);
+    void updateUnder (juce::Rectangle<float> area);
+    void paintDialAndVignette (juce::Graphics& g, float scale);
+
+    // What the last paint showed: the disk's angle and the energy of its core (they follow the animation
+    // only when the tick repaints the disk or the core, or the view is painted whole), the angle and energy
+    // the under layer holds, each planet's area, the tempo and the selection.
+    PixelLayer skyLayer, coreLayer, underLayer, overlayLayer;
+    PixelLayer::Grid skyGrid;
+    float coreEnergy = -1.0f;
+    bool layersCurrent = false;
+    double drawnDiskAngle = 0.0, underAngle = 0.0;
+    float drawnEnergy = 0.0f, underEnergy = 0.0f;
+    juce::Rectangle<float> drawnPlanets[numModules];
+    juce::String drawnTempo;
+    int drawnSelected = -1;
+
+    struct OrbitLines
+    {
+        float radius = -1.0f;
+        bool selected = false;
+        float scale = 0.0f;
+        juce::Path wide, thin;   // the line (the halo for the selected orbit) and the selected orbit's line
+    };
+    OrbitLines orbitLines[numModules];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GalaxyView)
 };

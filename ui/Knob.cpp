@@ -74,6 +74,14 @@ void Knob::startedDragging()
         processor.setParam ("dly_sync", 0.0f);
 }
 
+void Knob::stoppedDragging()
+{
+    // The tree takes the parameter's new value only on its own timer. A wheel turn is over in an instant,
+    // so without writing it now the next knob's gesture would open its undo step first and the two values
+    // would land together in that one.
+    processor.apvts.copyState();
+}
+
 void Knob::paint (juce::Graphics& g)
 {
     const auto& theme = qel::getCurrentTheme();

@@ -14,7 +14,8 @@ struct ParamSpec;
 namespace ui
 {
 // Rotary control bound to one parameter through a slider attachment on the processor's undo manager,
-// so every drag is one undoable host gesture. Paints its own dial, label and value text.
+// so every drag, wheel turn or double-click is one undoable host gesture. Paints its own dial, label and
+// value text.
 class Knob : public juce::Slider
 {
 public:
@@ -24,6 +25,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void startedDragging() override;
+    void stoppedDragging() override;
 
     VeltraProcessor& processor;
     juce::String paramId;

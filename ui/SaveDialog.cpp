@@ -17,6 +17,10 @@ SaveDialog::SaveDialog (const juce::String& currentPresetName, juce::Component* 
     }
 
     addTextEditor ("name", initialSaveName (currentPresetName), {}, false);
+    // The alert window gives its fields the combo-box outline colour of their own; without it the field
+    // takes its outline from the look and feel, which follows the theme.
+    if (auto* field = getTextEditor ("name"))
+        field->removeColour (juce::TextEditor::outlineColourId);
     addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
     addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 }

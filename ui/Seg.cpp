@@ -1,5 +1,6 @@
 #include "Seg.h"
 
+#include "DragRule.h"
 #include "Drawing.h"
 #include "Gfx.h"
 #include "ModuleCatalogue.h"
@@ -40,7 +41,7 @@ float Seg::segmentX (int i) const
 
 void Seg::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mouseWasDraggedSinceMouseDown())
+    if (releaseEndsDrag (e))
         return;
 
     const float x = e.position.x, y = e.position.y;

@@ -125,7 +125,7 @@ juce::String SidePanel::statusText() const
 
 void SidePanel::resized()
 {
-    advancedButton.setBounds (18, getHeight() - 56, getWidth() - 36, 40);
+    advancedButton.setFrameWithGlowRoom ({ 18, getHeight() - 56, getWidth() - 36, 40 });
 }
 
 void SidePanel::paint (juce::Graphics& g)

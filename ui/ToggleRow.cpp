@@ -1,5 +1,6 @@
 #include "ToggleRow.h"
 
+#include "DragRule.h"
 #include "Gfx.h"
 #include "../processor/VeltraProcessor.h"
 #include "../qel/SharedGfx.h"
@@ -23,7 +24,7 @@ bool ToggleRow::isParamOn() const
 
 void ToggleRow::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mouseWasDraggedSinceMouseDown())
+    if (releaseEndsDrag (e))
         return;
 
     processor->setParam (paramId, isParamOn() ? 0.0f : 1.0f);

@@ -1,4 +1,5 @@
 #include "VeltraEditor.h"
+#include "WindowVisibility.h"
 
 #include "../processor/UserFolders.h"
 #include "../qel/SharedGfx.h"
@@ -22,7 +23,7 @@ VeltraEditor::VeltraEditor (VeltraProcessor& p)
     setSize (width, heightForWidth (width));
 
     initialised = true;
-    startTimer (33);
+    startTimer (tickMs);
 }
 
 VeltraEditor::~VeltraEditor()
@@ -57,13 +58,30 @@ void VeltraEditor::resized()
 
 void VeltraEditor::timerCallback()
 {
-    if (content != nullptr)
+    // A window that cannot be seen is neither animated nor repainted: its timer then runs 8 times slower,
+    // only to notice when it is seen again and to go on with the deferred save.
+    const bool slow = getTimerInterval() == tickMs * unseenTicks;
+    if (! onScreen || --checkCountdown <= 0)
+    {
+        onScreen = veltra::ui::isOnScreen (*this);
+        checkCountdown = seenCheckTicks;
+    }
+
+    if (content != nullptr && onScreen)
         content->tick();
 
-    if (sizeDirty && saveCountdown > 0 && --saveCountdown == 0)
+    const int interval = onScreen || getPeer() == nullptr ? tickMs : tickMs * unseenTicks;
+    if (isTimerRunning() && getTimerInterval() != interval)
+        startTimer (interval);
+
+    if (sizeDirty && saveCountdown > 0)
     {
-        writeWindowSize();
-        sizeDirty = false;
+        saveCountdown = juce::jmax (0, saveCountdown - (slow ? unseenTicks : 1));
+        if (saveCountdown == 0)
+        {
+            writeWindowSize();
+            sizeDirty = false;
+        }
     }
 }
 

@@ -34,12 +34,19 @@ public:
     static constexpr int designHeight = 700;
     static constexpr int minWidth = 720, minHeight = 420, maxWidth = 1920, maxHeight = 1120;
     static constexpr int saveDelayTicks = 30;
+    static constexpr int tickMs = 33;
+    // While its window cannot be seen the editor only looks at it again every 8 ticks' time.
+    static constexpr int unseenTicks = 8;
+    // While it is seen, whether its window still is gets checked every 4 ticks (it asks the window system).
+    static constexpr int seenCheckTicks = 4;
 
     qel::qel_default::LookAndFeel lookAndFeel;
     std::unique_ptr<veltra::ui::Content> content;
     bool initialised = false;
     bool sizeDirty = false;
     int saveCountdown = 0;
+    bool onScreen = false;
+    int checkCountdown = 0;
 
 private:
     void writeWindowSize();

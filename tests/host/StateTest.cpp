@@ -128,3 +128,51 @@ TEST (HostState, ChainOrderTravelsWithTheState)
     ASSERT_NE (secondXml, nullptr);
     expectSameState (*secondXml, *xml);
 }
+
+// Reopening a session: the host selects the saved program first and restores the saved state after it. The
+// restored edits must win, in the plug-in's own state, after the first block (which carries the plug-in's
+// reported changes back to the host). Program 1 is what a new instance already has, so its change is a no-op.
+TEST (HostState, SessionReloadAfterAProgramChangeKeepsTheEdits)
+{
+    const SetValue sessionEdits[] = {
+        { "sat_drive", 0.9f }, { "m_vol", -6.0f }, { "rev_mix", 0.61f }, { "dly_on", 1.0f }, { "flt_type", 1.0f },
+    };
+
+    for (const int program : { 0, 1, 5, 9 })
+    {
+        SCOPED_TRACE ("program " + juce::String (program));
+        juce::MemoryBlock saved;
+        {
+            auto source = createInstance();
+            ASSERT_NE (source, nullptr);
+            source->prepareToPlay (48000.0, 512);
+            source->setCurrentProgram (program);
+            processBlocks (*source, 1);
+            for (const auto& e : sessionEdits)
+                setReal (*source, e.id, e.value);
+            processBlocks (*source, 1);
+            source->getStateInformation (saved);
+        }
+        auto savedXml = pluginStateXml (saved);
+        ASSERT_NE (savedXml, nullptr);
+        for (const auto& e : sessionEdits)
+            ASSERT_TRUE (sameValue (stateValues (*savedXml)[e.id], e.value)) << e.id;
+
+        auto target = createInstance();
+        ASSERT_NE (target, nullptr);
+        target->prepareToPlay (48000.0, 512);
+        target->setCurrentProgram (program);
+        target->setStateInformation (saved.getData(), (int) saved.getSize());
+        processBlocks (*target, 1);
+
+        auto restored = pluginStateXml (*target);
+        ASSERT_NE (restored, nullptr);
+        int reverted = 0;
+        auto values = stateValues (*restored);
+        for (const auto& e : sessionEdits)
+            if (! sameValue (values[e.id], e.value))
+                ++reverted;
+        EXPECT_EQ (reverted, 0) << "edits reverted to the program's values";
+        expectSameState (*restored, *savedXml);
+    }
+}

@@ -32,6 +32,12 @@ const float toneStep = 2.0f * toneAmp * (float) std::sin (pi * toneHz / rate);
 // largest clean figure and stays four times below the smallest edge.
 constexpr float margin = 0.5f;
 
+// The largest second difference of the tone itself, 0.00025. Measured where a ramp turns round: at most 0.0004
+// above the steady figure on the smooth paths, 0.0096 to 0.1357 above it where the module's input jumped.
+// Four tone figures (0.001) keep over twice the clean excess and stay nine times below the smallest edge.
+const float toneSecondStep = toneAmp * std::pow (2.0f * (float) std::sin (pi * toneHz / rate), 2.0f);
+const float kinkMargin = 4.0f * toneSecondStep;
+
 constexpr int ms (double v) { return (int) (v * 0.001 * rate); }
 
 struct Setting
@@ -129,6 +135,19 @@ struct Rig
             }
         return largest;
     }
+
+    // Largest change of the step from one sample to the next: what a kink in the output leaves.
+    float largestSecondDifference (int from, int to) const
+    {
+        float largest = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = std::max (from, 2); i < std::min (to, now()); ++i)
+            {
+                const auto& x = out[c];
+                largest = std::max (largest, std::abs (x[(size_t) i] - 2.0f * x[(size_t) i - 1] + x[(size_t) i - 2]));
+            }
+        return largest;
+    }
 };
 
 // Where the steps are looked at, in milliseconds from the change.
@@ -220,6 +239,58 @@ TEST (Click, ModuleSwitchOnAndOff)
                 const auto m = measure (rig, change, switchWindows);
                 EXPECT_LE (m.excess(), margin) << mc.name << (switchOn ? " on, " : " off, ")
                                                << routeName (route) << ": " << describe (m);
+            }
+}
+
+// A switch turned back before its ramp has ended: the module's ramp turns round where it is, and what the
+// module has taken in so far (a delay line's contents) goes on at the level it had, so nothing returns as an
+// edge one delay time later.
+TEST (Click, ModuleSwitchedBackDuringItsRamp)
+{
+    struct ReversalCase
+    {
+        const char* name;
+        int module;
+        Setting settings[6];
+    };
+    const ReversalCase cases[] = {
+        { "delay at 100 ms", Delay, { { "dly_sync", 0.0f }, { "dly_ms", 100.0f }, { "dly_mix", 0.5f }, { "dly_fb", 0.0f }, { "dly_mode", 1.0f } } },
+        { "delay ping-pong", Delay, { { "dly_sync", 0.0f }, { "dly_ms", 100.0f } } },
+        { "delay with feedback", Delay, { { "dly_sync", 0.0f }, { "dly_ms", 100.0f }, { "dly_mix", 0.5f }, { "dly_fb", 0.5f }, { "dly_mode", 0.0f } } },
+        { "saturate", Saturate, { { "sat_drive", 0.7f } } },
+        { "orbit", Orbit, { { "orb_mix", 1.0f } } },
+    };
+
+    for (const auto& rc : cases)
+        for (const float route : { 0.0f, 1.0f })
+            for (const bool startsOn : { true, false })
+            {
+                Rig rig;
+                rig.apply (rc.settings);
+                rig.apply ({ { "m_route", route } });
+                const auto on = moduleOnParamId (rc.module);
+                setRaw (rig.p, on, startsOn ? 1.0f : 0.0f);
+                rig.p.resetDsp();
+
+                // One block (10.7 ms) into the 20 ms ramp, the switch goes back.
+                const int change = rig.warmUp (0.8);
+                setRaw (rig.p, on, startsOn ? 0.0f : 1.0f);
+                rig.run ((double) blockSize / rate);
+                setRaw (rig.p, on, startsOn ? 1.0f : 0.0f);
+                rig.run (runSeconds (switchWindows));
+
+                // The mix level moves while the ramp runs (a module switched on and off again passes through
+                // levels that neither end has), so the kink is what tells an edge here: the largest second
+                // difference against the larger of those well before and after.
+                const float kink = rig.largestSecondDifference (change, change + ms (switchWindows.duringEnd));
+                const float steady = std::max (
+                    rig.largestSecondDifference (change + ms (switchWindows.beforeStart), change),
+                    rig.largestSecondDifference (change + ms (switchWindows.afterStart), change + ms (switchWindows.afterEnd)));
+                const char* path = startsOn ? " off and on again, " : " on and off again, ";
+                EXPECT_LE (kink, steady + kinkMargin) << rc.name << path << routeName (route) << ": second difference "
+                                                      << kink << " against " << steady;
+                std::printf ("  %-20s%s%-8s largest second difference %.4f (steady %.4f)\n", rc.name, path,
+                             routeName (route), kink, steady);
             }
 }
 

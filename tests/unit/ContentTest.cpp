@@ -78,7 +78,10 @@ TEST_F (ContentTest, EveryChildSitsAtItsFixedBounds)
     for (const auto& placement : placements)
     {
         EXPECT_EQ (placement.child->getParentComponent(), content.get());
-        EXPECT_EQ (placement.child->getBounds(), placement.bounds) << placement.bounds.toString();
+        // A button is placed by its frame; a glowing one keeps room for the glow around it.
+        const auto* button = dynamic_cast<ui::Button*> (placement.child);
+        EXPECT_EQ (button != nullptr ? button->getFrameBounds() : placement.child->getBounds(), placement.bounds)
+            << placement.bounds.toString();
         EXPECT_EQ (placement.child->isVisible(), placement.visible) << placement.bounds.toString();
     }
 
@@ -324,6 +327,65 @@ TEST_F (ContentTest, PanicRequestsTheResetAndTouchesNothingElse)
     EXPECT_TRUE (p.resetRequested.load());
     EXPECT_EQ (content->parameterHash(), hash);
     EXPECT_EQ (undoSteps (p), 0);
+}
+
+// Lit, the bypass button glows all round its rounded frame; nothing cuts the glow at the frame's edge.
+TEST_F (ContentTest, LitBypassGlowIsDrawnWholeAroundItsRoundedFrame)
+{
+    const auto frame = content->bypassButton.getFrameBounds();
+    ASSERT_EQ (frame, juce::Rectangle<int> (1088, 598, 84, 34));
+
+    setRaw (p, "m_bypass", 0.0f);
+    const auto off = render (*content);
+    setRaw (p, "m_bypass", 1.0f);
+    const auto on = render (*content);
+    const auto glowColour = qel::getCurrentTheme().colour (22);
+    if (const auto folder = snapshotFolder(); folder != juce::File())
+        savePng (on.getClippedImage (frame.expanded (16)).rescaled (frame.getWidth() * 4 + 128, frame.getHeight() * 4 + 128,
+                                                                   juce::Graphics::lowResamplingQuality),
+                 folder.getChildFile ("bypass-lit.png"));
+    auto glow = [&] (int x, int y) { return colourDistance (on.getPixelAt (x, y), off.getPixelAt (x, y)); };
+
+    const int l = frame.getX(), t = frame.getY(), r = frame.getRight() - 1, b = frame.getBottom() - 1;
+    const int cx = frame.getCentreX(), cy = frame.getCentreY();
+
+    // The first pixel outside each edge and each corner takes on the glow colour.
+    const juce::Point<int> justOutside[] = { { l - 1, cy }, { r + 1, cy }, { cx, t - 1 }, { cx, b + 1 },
+                                             { l - 1, t - 1 }, { r + 1, t - 1 }, { l - 1, b + 1 }, { r + 1, b + 1 } };
+    for (auto at : justOutside)
+    {
+        EXPECT_GE (glow (at.x, at.y), 8) << at.toString();
+        EXPECT_LT (colourDistance (on.getPixelAt (at.x, at.y), glowColour),
+                   colourDistance (off.getPixelAt (at.x, at.y), glowColour)) << at.toString();
+    }
+
+    // Outward it fades and is gone 9 units out.
+    EXPECT_GT (glow (cx, t - 1), glow (cx, t - 4));
+    EXPECT_GT (glow (cx, t - 4), glow (cx, t - 6));
+    EXPECT_GT (glow (cx, t - 6), 0);
+    EXPECT_EQ (glow (cx, t - 9), 0);
+    EXPECT_EQ (glow (l - 9, cy), 0);
+
+    // Its corners are round: 5 units out from an edge it shows, 5 out along both axes from a corner not.
+    EXPECT_GT (glow (l - 5, cy), 0);
+    EXPECT_GT (glow (cx, b + 5), 0);
+    for (auto corner : { juce::Point<int> (l - 5, t - 5), { r + 5, t - 5 }, { l - 5, b + 5 }, { r + 5, b + 5 } })
+        EXPECT_EQ (glow (corner.x, corner.y), 0) << corner.toString();
+}
+
+// The room left for the glow takes no clicks: they reach the content, as they did before.
+TEST_F (ContentTest, TheBypassGlowTakesNoClicks)
+{
+    content->setVisible (true);
+    const auto frame = content->bypassButton.getFrameBounds();
+    EXPECT_EQ (content->getComponentAt (frame.getX() + 1, frame.getY() + 1), &content->bypassButton);
+    EXPECT_EQ (content->getComponentAt (frame.getX() - 2, frame.getCentreY()), content.get());
+    EXPECT_EQ (content->getComponentAt (frame.getCentreX(), frame.getBottom() + 2), content.get());
+
+    // A release on the glow room, within the button's own bounds, does not toggle.
+    const auto room = content->bypassButton.getLocalArea (content.get(), frame).getPosition() - juce::Point<int> (2, 2);
+    click (content->bypassButton, (float) room.x, (float) room.y);
+    EXPECT_EQ (raw (p, "m_bypass"), 0.0f);
 }
 
 TEST_F (ContentTest, BypassTogglesAsOneUndoStepEach)

@@ -310,3 +310,23 @@ TEST_F (EditorTest, RendersInEveryThemeAtBothSizes)
     for (auto& level : p.outputLevels)
         level = 0.0f;
 }
+
+// Every text of the editor, in both views, is drawn in the faces compiled into it.
+TEST_F (EditorTest, EveryTextIsDrawnInTheEmbeddedFaces)
+{
+    VeltraEditor editor (p);
+    for (bool advanced : { false, true })
+    {
+        if (advanced)
+            editor.content->sidePanel.onAdvanced();
+
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        GlyphFaceRecorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            editor.paintEntireComponent (g, false);
+        }
+        EXPECT_GT (recorder.faces.size(), 100) << advanced;
+        EXPECT_EQ (foreignFaces (recorder.faces).joinIntoString (", "), "") << advanced;
+    }
+}

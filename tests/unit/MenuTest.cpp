@@ -3,6 +3,7 @@
 
 #include "ui/Content.h"
 #include "ui/PresetsMenu.h"
+#include "ui/SaveDialog.h"
 #include "ui/SettingsMenu.h"
 #include "ui/VeltraEditor.h"
 
@@ -43,6 +44,23 @@ struct MenuTest : ::testing::Test
         return { &p.presets, ui::presetMenuFiles(), nullptr, std::move (onDone) };
     }
 };
+
+// Draws one element of a menu as the popup's own item and header components do, noting the faces used.
+juce::Array<juce::Typeface::Ptr> facesOfMenuElement (juce::LookAndFeel& look, const juce::PopupMenu::Item& item,
+                                                     bool highlighted)
+{
+    juce::Image image (juce::Image::ARGB, 320, 30, true);
+    GlyphFaceRecorder recorder (image);
+    juce::Graphics g (recorder);
+    const juce::Rectangle<int> area (0, 0, 320, 30);
+    const juce::PopupMenu::Options options;
+
+    if (item.isSectionHeader)
+        look.drawPopupMenuSectionHeaderWithOptions (g, area, item.text, options);
+    else
+        look.drawPopupMenuItemWithOptions (g, area, highlighted, item, options);
+    return recorder.faces;
+}
 
 juce::StringArray factoryNames (const VeltraProcessor& p)
 {
@@ -228,7 +246,93 @@ TEST_F (MenuTest, ShowingThePresetsMenuTargetsTheComponentAndActsOnItsResult)
     EXPECT_EQ (done, 1);
 }
 
+// Headers in Poppins Bold and entries in Poppins Regular, as drawn by the editor's look.
+TEST_F (MenuTest, EveryMenuElementDrawsInTheEmbeddedFaces)
+{
+    writeUserPreset ("Mine", 0.5f);
+    qel::qel_default::LookAndFeel look;
+    auto* gfx = qel::SharedGfx::getInstance();
+
+    struct Menu { const char* what; juce::PopupMenu menu; int headers; };
+    const Menu menus[] = {
+        { "presets", ui::buildPresetsMenu (p.presets, ui::presetMenuFiles()), 2 },
+        { "settings", ui::buildSettingsMenu(), 0 },
+    };
+
+    for (const auto& m : menus)
+    {
+        int headers = 0, entries = 0;
+        for (juce::PopupMenu::MenuItemIterator it (m.menu, true); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.isSeparator)
+                continue;
+
+            const auto trace = juce::String (m.what) + ": " + item.text;
+            for (bool highlighted : { false, true })
+            {
+                const auto faces = facesOfMenuElement (look, item, highlighted);
+                EXPECT_FALSE (faces.isEmpty()) << trace;
+                EXPECT_EQ (foreignFaces (faces).joinIntoString (", "), "") << trace;
+                for (const auto& face : faces)
+                    EXPECT_EQ (face, item.isSectionHeader ? gfx->bold : gfx->regular) << trace;
+            }
+            ++(item.isSectionHeader ? headers : entries);
+        }
+        EXPECT_EQ (headers, m.headers) << m.what;
+        EXPECT_GE (entries, 4) << m.what;
+    }
+}
+
 // ----------------------------------------------------------------------------------------- Save dialog
+
+TEST_F (MenuTest, TheSaveDialogDrawsEveryTextInTheEmbeddedFaces)
+{
+    VELTRA_NEEDS_DISPLAY();
+    juce::Component target;
+    qel::qel_default::LookAndFeel look;
+    target.setLookAndFeel (&look);
+    auto* gfx = qel::SharedGfx::getInstance();
+
+    {
+        ui::SaveDialog dialog ("Default", &target);
+        juce::Image image (juce::Image::ARGB, dialog.getWidth(), dialog.getHeight(), true);
+        GlyphFaceRecorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            dialog.paintEntireComponent (g, false);
+        }
+        EXPECT_EQ (foreignFaces (recorder.faces).joinIntoString (", "), "");
+        EXPECT_TRUE (recorder.faces.contains (gfx->bold));      // title and buttons
+        EXPECT_TRUE (recorder.faces.contains (gfx->regular));   // message and the name
+    }
+    target.setLookAndFeel (nullptr);
+}
+
+// The alert window colours its fields' outline itself; the save dialog's follows the theme instead.
+TEST_F (MenuTest, TheSaveDialogFieldOutlineFollowsTheTheme)
+{
+    VELTRA_NEEDS_DISPLAY();
+    juce::Component target;
+    qel::qel_default::LookAndFeel look;
+    target.setLookAndFeel (&look);
+
+    for (int theme = 0; theme < 4; ++theme)
+    {
+        useTheme (theme);
+        look.setupColours();
+        ui::SaveDialog dialog ("Default", &target);
+        auto* field = dialog.getTextEditor ("name");
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->findColour (juce::TextEditor::outlineColourId), qel::palette()[3]) << theme;
+
+        // In an alert window the outline is the field's bottom line.
+        const auto image = render (*field);
+        EXPECT_LE (colourDistance (image.getPixelAt (field->getWidth() / 2, field->getHeight() - 1),
+                                   qel::palette()[3]), 3) << theme;
+    }
+    target.setLookAndFeel (nullptr);
+}
 
 TEST_F (MenuTest, SaveDialogAsksForANameWithSaveOnReturnAndCancelOnEscape)
 {

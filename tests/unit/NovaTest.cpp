@@ -261,6 +261,23 @@ TEST (Nova, GrainChangesStaySound)
     EXPECT_TRUE (std::isfinite (zeroGrain->lowCutFilters[0].state));
 }
 
+// While a shortened grain's phase still lies beyond its new length, the grain windows stay windows:
+// a quiet input stays quiet through the loop.
+TEST (Nova, ShortenedGrainKeepsItsWindows)
+{
+    const double rate = 48000.0;
+    for (const float interval : { 0.0f, 3.0f, 4.0f })
+    {
+        SCOPED_TRACE (interval);
+        auto nova = makeNova (rate, singlePass, { { Tail, 0.0f }, { Grain, 200.0f }, { Int, interval } });
+        run (*nova, noise (24000, 0.05f), rate);
+        nova->params[Grain] = 20.0f;
+        const auto out = run (*nova, noise (24000, 0.05f, 777u), rate);
+        ASSERT_TRUE (allFinite (out));
+        EXPECT_LT (peak (out), 0.3f);
+    }
+}
+
 // Every parameter at its ends, at every common rate: finite and bounded.
 TEST (Nova, StaysBoundedAtParameterExtremes)
 {

@@ -57,7 +57,7 @@ TEST_F (PanelTest, SidePanelPlacesFiveKnobsAndTheSelectorForEveryModule)
 {
     ui::SidePanel panel (p);
     panel.setBounds (844, 70, 344, 502);
-    EXPECT_EQ (panel.advancedButton.getBounds(), juce::Rectangle<int> (18, 446, 308, 40));
+    EXPECT_EQ (panel.advancedButton.getFrameBounds(), juce::Rectangle<int> (18, 446, 308, 40));
     EXPECT_EQ (panel.selector, nullptr);
 
     const juce::Rectangle<int> expected[5] = {
@@ -217,6 +217,22 @@ TEST_F (PanelTest, SidePanelAdvancedButton)
     panel.getInterceptsMouseClicks (selfClicks, childClicks);
     EXPECT_FALSE (selfClicks);
     EXPECT_TRUE (childClicks);
+}
+
+// The Advanced button's glow is drawn whole around its frame, fading outward, not cut at the frame's edge.
+TEST_F (PanelTest, SidePanelAdvancedButtonGlowsBeyondItsFrame)
+{
+    ui::SidePanel panel (p);
+    panel.setBounds (0, 0, 344, 502);
+    panel.setModule (Delay);
+    const auto frame = panel.advancedButton.getFrameBounds();
+    const auto accent = panel.advancedButton.accent();
+    const auto image = render (panel);
+    auto offAccent = [&] (int x, int y) { return colourDistance (image.getPixelAt (x, y), accent); };
+
+    EXPECT_LT (offAccent (frame.getX() - 1, frame.getCentreY()), offAccent (frame.getX() - 12, frame.getCentreY()));
+    EXPECT_LT (offAccent (frame.getCentreX(), frame.getBottom()), offAccent (frame.getCentreX(), frame.getBottom() + 12));
+    EXPECT_LT (offAccent (frame.getX() - 1, frame.getY() - 1), offAccent (frame.getX() - 12, frame.getY() - 12));
 }
 
 TEST_F (PanelTest, SidePanelColourChip)

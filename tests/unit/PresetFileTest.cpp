@@ -256,6 +256,32 @@ TEST_F (PresetFiles, SaveThenLoadRestoresEverythingButBypass)
         }
 }
 
+// Loading a file is one undo step of its own, like a factory preset.
+TEST_F (PresetFiles, OneUndoTakesBackTheLoadOnly)
+{
+    {
+        VeltraProcessor other;
+        other.presets.loadFactoryPreset (3);
+        other.setParam ("m_vol", 4.0f);
+        ASSERT_TRUE (veltra::savePresetFile (other.presets, "Other"));
+    }
+    const float vol0 = proc.getParam ("m_vol");
+    proc.setParam ("m_vol", -6.0f);
+    const auto beforeLoad = valuesOf (proc);
+
+    ASSERT_TRUE (proc.presets.loadPresetFile (presetsFolder().getChildFile ("Other.qelp")));
+    ASSERT_NEAR (proc.getParam ("m_vol"), 4.0f, 1e-6f);
+
+    ASSERT_TRUE (proc.undoManager.undo());
+    const auto afterUndo = valuesOf (proc);
+    for (size_t i = 0; i < beforeLoad.size(); ++i)
+        EXPECT_NEAR (afterUndo[i], beforeLoad[i], 1e-5f) << veltra::getParamSpecs()[i].id;
+
+    ASSERT_TRUE (proc.undoManager.undo());
+    EXPECT_NEAR (proc.getParam ("m_vol"), vol0, 1e-6f);
+    EXPECT_FALSE (proc.undoManager.canUndo());
+}
+
 TEST_F (PresetFiles, PartialFileChangesOnlyWhatItNames)
 {
     const auto before = valuesOf (proc);
@@ -363,6 +389,9 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothing)
         textCase ("declaration only", "<?xml version=\"1.0\"?>"),
         textCase ("deep nesting", deep),
         textCase ("entity markup", entities),
+        textCase ("nested 100 000 deep", presetText ("<P id=\"sat_drive\" v=\"0.9\"/>" + juce::String::repeatedString ("<a>", 100000))),
+        textCase ("over a megabyte", presetText ("<P id=\"sat_drive\" v=\"0.9\"/>"
+                                                 + juce::String::repeatedString ("<P id=\"unknown\" v=\"1\"/>\r\n", 50000))),
         { "binary", noise },
         { "NUL bytes", juce::MemoryBlock (64, true) },
         { "lone UTF-8 lead byte", juce::MemoryBlock ("\xF0", 1) },
@@ -387,6 +416,18 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothing)
     EXPECT_FALSE (proc.presets.loadPresetFile (presetsFolder().getChildFile ("folder.qelp")));
     EXPECT_FALSE (proc.presets.loadPresetFile (juce::File()));
     EXPECT_EQ (valuesOf (proc), before);
+}
+
+// A file of a later version with many more elements still loads the parameters it names.
+TEST_F (PresetFiles, FlatFileWithManyOtherElementsLoads)
+{
+    const auto extra = juce::String::repeatedString ("  <P id=\"new_thing\" v=\"0.5\"/>\r\n  <EXTRA a=\"1\"/>\r\n", 2500);
+    const auto f = writeFile ("Later.qelp", presetText ("  <P id=\"sat_drive\" v=\"0.9\"/>\r\n" + extra
+                                                        + "  <P id=\"m_vol\" v=\"-6.0\"/>\r\n"));
+    ASSERT_TRUE (proc.presets.loadPresetFile (f));
+    EXPECT_NEAR (proc.getParam ("sat_drive"), 0.9f, 1e-6f);
+    EXPECT_NEAR (proc.getParam ("m_vol"), -6.0f, 1e-6f);
+    EXPECT_EQ (proc.presets.currentPresetName, "Later");
 }
 
 TEST_F (PresetFiles, NameIsTheFileNameOnEveryPlatform)

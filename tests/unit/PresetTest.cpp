@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace
@@ -214,6 +215,51 @@ TEST (FactoryPresets, NewInstanceStartsWithDeepSpaceVocalAndNoHistory)
     // The tree flushes its values into the history lazily; after a flush there must still be nothing to undo.
     proc.apvts.copyState();
     EXPECT_FALSE (proc.undoManager.canUndo());
+}
+
+// A load of any kind is one undo step of its own: one undo returns to the settings just before it, and the
+// edit before the load is still there to undo.
+TEST (FactoryPresets, OneUndoTakesBackTheLoadOnly)
+{
+    struct Load
+    {
+        const char* how;
+        std::function<void (VeltraProcessor&)> load;
+    };
+    const Load loads[] = {
+        { "factory preset", [] (VeltraProcessor& p) { p.presets.loadFactoryPreset (2); } },
+        { "host program", [] (VeltraProcessor& p) { p.setCurrentProgram (2); } },
+        { "arrow", [] (VeltraProcessor& p) { p.presets.stepPreset (1); } },   // from Deep Space Vocal to 2
+    };
+    auto valuesOf = [] (VeltraProcessor& p)
+    {
+        std::vector<float> values;
+        for (const auto& spec : veltra::getParamSpecs())
+            values.push_back (p.getParam (spec.id));
+        return values;
+    };
+
+    for (const auto& l : loads)
+    {
+        VeltraProcessor proc;
+        const float vol0 = proc.getParam ("m_vol");
+        proc.setParam ("m_vol", -6.0f);
+        const auto beforeLoad = valuesOf (proc);
+
+        l.load (proc);
+        ASSERT_EQ (proc.presets.currentPresetName, "Ping-Pong Trap") << l.how;
+        ASSERT_NEAR (proc.getParam ("m_vol"), 0.0f, 1e-6f) << l.how;
+
+        ASSERT_TRUE (proc.undoManager.undo()) << l.how;
+        const auto afterUndo = valuesOf (proc);
+        for (size_t i = 0; i < beforeLoad.size(); ++i)
+            EXPECT_NEAR (afterUndo[i], beforeLoad[i], 1e-5f) << l.how << ": " << veltra::getParamSpecs()[i].id;
+
+        ASSERT_TRUE (proc.undoManager.canUndo()) << l.how;
+        ASSERT_TRUE (proc.undoManager.undo()) << l.how;
+        EXPECT_NEAR (proc.getParam ("m_vol"), vol0, 1e-6f) << l.how;
+        EXPECT_FALSE (proc.undoManager.canUndo()) << l.how;
+    }
 }
 
 TEST (FactoryPresets, ProgramNamesAndCount)

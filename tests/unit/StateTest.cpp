@@ -1,5 +1,7 @@
 #include "processor/VeltraProcessor.h"
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -267,6 +269,164 @@ TEST (PluginState, StoredValuesAreCheckedOneByOne)
     }
 }
 
+// A host may hand a switch or a choice any number between its steps; a restore still leaves every value,
+// as the host reads it back, exactly where the state puts it.
+TEST (PluginState, RestoreSetsEveryHostValueExactly)
+{
+    juce::Random random (0x1405);
+    for (int round = 0; round < 5; ++round)
+    {
+        juce::MemoryBlock block;
+        {
+            VeltraProcessor source;
+            for (auto* p : source.getParameters())
+                p->setValueNotifyingHost (random.nextFloat());
+            source.getStateInformation (block);
+        }
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+
+        VeltraProcessor proc;
+        for (auto* p : proc.getParameters())
+            p->setValueNotifyingHost (random.nextFloat());
+        restore (proc, block);
+
+        int wrong = 0;
+        for (auto* child : xml->getChildIterator())
+        {
+            auto* param = proc.apvts.getParameter (child->getStringAttribute ("id"));
+            ASSERT_NE (param, nullptr);
+            const float expected = param->convertTo0to1 ((float) child->getDoubleAttribute ("value"));
+            const float actual = param->getValue();
+            const bool exact = dynamic_cast<juce::AudioParameterFloat*> (param) == nullptr;
+            if (std::abs (actual - expected) > (exact ? 0.0f : 1.0e-6f))
+            {
+                ++wrong;
+                ADD_FAILURE() << param->paramID << ": " << actual << " instead of " << expected << ", round " << round;
+            }
+        }
+        EXPECT_EQ (wrong, 0) << "round " << round;
+    }
+}
+
+namespace
+{
+// Records the values that the processor reports to its listeners (as JUCE's VST3 client listens), with room
+// made beforehand, so that recording allocates nothing.
+struct ReportRecorder : juce::AudioProcessorListener
+{
+    std::vector<float> values;
+    int reports = 0;
+
+    explicit ReportRecorder (int numParams) : values ((size_t) numParams, -1.0f) {}
+
+    void clear()
+    {
+        std::fill (values.begin(), values.end(), -1.0f);
+        reports = 0;
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        ++reports;
+        if (index >= 0 && index < (int) values.size())
+            values[(size_t) index] = value;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+} // namespace
+
+// After a restore the next block, bypassed by the host or not, reports every parameter once with its restored
+// value, allocating nothing; later blocks report nothing.
+TEST (PluginState, NextBlockAfterARestoreReportsEveryValueOnce)
+{
+    juce::MemoryBlock block;
+    {
+        VeltraProcessor source;
+        source.presets.loadFactoryPreset (5);
+        source.setParam ("sat_drive", 0.9f);
+        source.setParam ("m_vol", -6.0f);
+        source.getStateInformation (block);
+    }
+
+    for (const bool hostBypass : { false, true })
+    {
+        VeltraProcessor proc;
+        proc.prepareToPlay (48000.0, 256);
+        const int numParams = proc.getParameters().size();
+        ReportRecorder recorder (numParams);
+        proc.addListener (&recorder);
+        proc.setCurrentProgram (9);
+        restore (proc, block);
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        auto runBlock = [&]
+        {
+            buffer.clear();
+            recorder.clear();
+            CountAllocations allocations;
+            if (hostBypass)
+                proc.processBlockBypassed (buffer, midi);
+            else
+                proc.processBlock (buffer, midi);
+            return allocations.count();
+        };
+
+        EXPECT_EQ (runBlock(), 0) << "bypassed " << hostBypass;
+        EXPECT_EQ (recorder.reports, numParams) << "bypassed " << hostBypass;
+        for (int i = 0; i < numParams; ++i)
+            EXPECT_EQ (recorder.values[(size_t) i], proc.getParameters()[i]->getValue()) << i;
+        EXPECT_NEAR (proc.getParam ("sat_drive"), 0.9f, 1.0e-6f);
+        EXPECT_NEAR (proc.getParam ("m_vol"), -6.0f, 1.0e-6f);
+
+        EXPECT_EQ (runBlock(), 0);
+        EXPECT_EQ (recorder.reports, 0) << "bypassed " << hostBypass;
+        proc.removeListener (&recorder);
+    }
+}
+
+// A later version may write many more elements, side by side or nested a little: the known parameters
+// load, whatever else the state holds.
+TEST (PluginState, StatesWithManyOtherElementsLoad)
+{
+    juce::MemoryBlock saved;
+    std::vector<float> expected;
+    {
+        VeltraProcessor source;
+        source.presets.loadFactoryPreset (2);
+        source.setParam ("m_vol", -4.5f);
+        source.getStateInformation (saved);
+        expected = snapshotOf (source).values;
+    }
+    const auto savedText = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+    ASSERT_TRUE (savedText.endsWith ("</VELTRA>"));
+
+    struct Case
+    {
+        const char* what;
+        juce::String extra;
+    };
+    const Case cases[] = {
+        { "5000 unknown elements", juce::String::repeatedString ("<FUTURE id=\"x\" value=\"1\"/>", 5000) },
+        { "5000 unknown parameters", juce::String::repeatedString ("<PARAM id=\"new_thing\" value=\"0.5\"/>", 5000) },
+        { "elements with text, comments and character data",
+          juce::String::repeatedString ("<NOTE lang=\"es\">a &amp; b &lt;c&gt; &#233;&#xE9;<!-- - --><![CDATA[<x>]]><?pi ?></NOTE>", 2000) },
+        { "nested 60 deep", juce::String::repeatedString ("<LEVEL>", 60) + juce::String::repeatedString ("</LEVEL>", 60) },
+    };
+    for (const auto& c : cases)
+    {
+        VeltraProcessor proc;
+        restore (proc, blockFromText (savedText.dropLastCharacters (9) + c.extra + "</VELTRA>"));
+        const auto restored = snapshotOf (proc);
+        EXPECT_EQ (restored.name, "Ping-Pong Trap") << c.what;
+        ASSERT_EQ (restored.values.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR (restored.values[i], expected[i], 1e-5f * std::max (1.0f, std::abs (expected[i])))
+                << c.what << ": " << veltra::getParamSpecs()[i].id;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Blocks that are not our state
 
@@ -311,9 +471,23 @@ TEST (PluginStateBadInput, RejectedBlocksChangeNothing)
         { "XML text without the head", juce::MemoryBlock (v + 8, (size_t) size - 8) },
     };
 
-    // Nesting deep enough to exhaust the parser's stack, and entity tricks that expand into markup.
+    // Nesting deep enough to exhaust the parser's stack, and entity tricks that expand into markup or that the
+    // parser reads past a closing tag.
+    const auto deepInside = [] (const char* open, int levels)
+    {
+        return blockFromText ("<VELTRA preset=\"X\"><PARAM id=\"m_vol\" value=\"3\"/>" + juce::String::repeatedString (open, levels)
+                              + "</VELTRA>");
+    };
     cases.push_back ({ "deep nesting", blockFromText (juce::String::repeatedString ("<VELTRA>", 200000)) });
+    cases.push_back ({ "nested 100 000 deep", deepInside ("<a x=\"1\">", 100000) });
+    cases.push_back ({ "nested 65 deep", deepInside ("<a>", 64) });
     cases.push_back ({ "entity markup", blockFromText ("<VELTRA>" + juce::String::repeatedString ("&</x>;<a>", 100000)) });
+    cases.push_back ({ "entity in an attribute", deepInside ("<a v=\"&</a>;\">", 100) });
+    cases.push_back ({ "character reference over a closing tag", deepInside ("&#1</a>;<a>", 100) });
+    cases.push_back ({ "unknown entity", deepInside ("&nbsp;", 1) });
+    cases.push_back ({ "document type", blockFromText ("<!DOCTYPE VELTRA [<!ENTITY e \"<a><a>\">]><VELTRA preset=\"X\">"
+                                                       "<PARAM id=\"m_vol\" value=\"3\"/>&e;</VELTRA>") });
+    cases.push_back ({ "space after the tag mark", deepInside ("< a>", 100) });
 
     for (const auto& c : cases)
     {

@@ -3,6 +3,7 @@
 #include "TestHelpers.h"
 #include "qel/SharedGfx.h"
 #include "qel/Theme.h"
+#include "ui/Gfx.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,6 +28,23 @@ inline void click (juce::Component& c, float x, float y)
     const auto e = mouseAt (c, { x, y });
     c.mouseDown (e);
     c.mouseUp (e);
+}
+
+// A press at `from` and its release at `to`, `heldSeconds` later, each stamped as JUCE stamps them: the
+// release says "dragged" once the pointer went 4 pixels away or the press lasted over 300 ms.
+inline void pressAndRelease (juce::Component& c, juce::Point<float> from, juce::Point<float> to, double heldSeconds)
+{
+    const auto pressed = juce::Time::getCurrentTime();
+    const auto released = pressed + juce::RelativeTime::seconds (heldSeconds);
+    const bool dragged = from.getDistanceFrom (to) >= 4.0f || heldSeconds > 0.3;
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto pressure = juce::MouseInputSource::defaultPressure;
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+
+    c.mouseDown (juce::MouseEvent (source, from, left, pressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                                   pressed, from, pressed, 1, false));
+    c.mouseUp (juce::MouseEvent (source, to, {}, pressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                                 released, from, pressed, 1, dragged));
 }
 
 // Writes pending parameter values into the tree (as the tree's timer would), so undo steps are complete.
@@ -79,6 +97,39 @@ inline juce::Image render (juce::Component& c)
     juce::Graphics g (image);
     c.paintEntireComponent (g, false);
     return image;
+}
+
+// A software renderer that notes the typeface of every glyph it draws, as resolved at that moment.
+struct GlyphFaceRecorder : juce::LowLevelGraphicsSoftwareRenderer
+{
+    explicit GlyphFaceRecorder (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
+
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
+    {
+        faces.add (getFont().getTypefacePtr());
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+    }
+
+    juce::Array<juce::Typeface::Ptr> faces;
+};
+
+// The faces compiled into the product: Poppins Regular, Medium and Bold, and Lora Regular.
+inline juce::Array<juce::Typeface::Ptr> embeddedFaces()
+{
+    auto* gfx = qel::SharedGfx::getInstance();
+    return { gfx->regular, gfx->medium, gfx->bold, ui::Gfx::getInstance()->serif };
+}
+
+// "family style" of each recorded face that is not an embedded one, once each.
+inline juce::StringArray foreignFaces (const juce::Array<juce::Typeface::Ptr>& faces)
+{
+    const auto allowed = embeddedFaces();
+    juce::StringArray others;
+    for (const auto& face : faces)
+        if (! allowed.contains (face))
+            others.addIfNotAlreadyThere (face == nullptr ? juce::String ("no face")
+                                                         : "\"" + face->getName() + "\" " + face->getStyle());
+    return others;
 }
 
 inline int colourDistance (juce::Colour a, juce::Colour b)

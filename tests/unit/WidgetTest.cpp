@@ -169,6 +169,52 @@ TEST_F (WidgetTest, KnobGestureIsOneUndoStep)
     EXPECT_NEAR (raw (p, "sat_drive"), 0.2f, 1.0e-4);
 }
 
+// Wheel turns come faster than the tree's own flush; each still has to be its own undo step.
+TEST_F (WidgetTest, EveryWheelTurnOnAKnobIsItsOwnUndoStep)
+{
+    setRaw (p, "sat_drive", 0.2f);
+    setRaw (p, "dly_fb", 0.2f);
+    startHistory (p);
+    auto drive = makeKnob ("sat_drive");
+    auto feedback = makeKnob ("dly_fb");
+
+    const auto start = juce::Time::getCurrentTime();
+    int turn = 0;
+    auto wheel = [&] (ui::Knob& knob)
+    {
+        // 0.2 s apart, as a user turns one knob and then the next.
+        const auto at = start + juce::RelativeTime::milliseconds (200 * ++turn);
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 40.0f, 40.0f }, {},
+                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob,
+                                  at, { 40.0f, 40.0f }, at, 0, false);
+        juce::MouseWheelDetails details;
+        details.deltaX = 0.0f;
+        details.deltaY = 0.25f;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        knob.mouseWheelMove (e, details);
+    };
+
+    wheel (*drive);
+    const float drive1 = raw (p, "sat_drive");
+    wheel (*feedback);
+    const float feedback1 = raw (p, "dly_fb");
+    wheel (*feedback);
+    const float feedback2 = raw (p, "dly_fb");
+    ASSERT_GT (drive1, 0.2f);
+    ASSERT_GT (feedback2, feedback1);
+    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), 3);
+
+    p.undoManager.undo();
+    EXPECT_FLOAT_EQ (raw (p, "dly_fb"), feedback1);
+    p.undoManager.undo();
+    EXPECT_FLOAT_EQ (raw (p, "dly_fb"), 0.2f);
+    EXPECT_FLOAT_EQ (raw (p, "sat_drive"), drive1);
+    p.undoManager.undo();
+    EXPECT_FLOAT_EQ (raw (p, "sat_drive"), 0.2f);
+}
+
 TEST_F (WidgetTest, GrabbingTheDelayTimeKnobSwitchesSyncOffAsItsOwnStep)
 {
     setRaw (p, "dly_sync", 1.0f);
@@ -312,7 +358,7 @@ TEST_F (WidgetTest, SegClicksHitSegmentsAndMissGapsAndDrags)
 
     // A release after a drag selects nothing.
     seg->mouseDown (mouseAt (*seg, { w0 + 10.0f, 13.0f }));
-    seg->mouseUp (mouseAt (*seg, { w0 + 10.0f, 13.0f }, {}, true));
+    seg->mouseUp (mouseAt (*seg, { w0 + 20.0f, 13.0f }, {}, true, 1, juce::Point<float> (w0 + 10.0f, 13.0f)));
     EXPECT_EQ (raw (p, "sat_type"), 0.0f);
 
     click (*seg, w0 + 5.0f, 25.9f);           // first unit of segment 1, last row
@@ -369,7 +415,7 @@ TEST_F (WidgetTest, ToggleRowClickAnywhereToggles)
     EXPECT_EQ (undoSteps (p), 2);
 
     row.mouseDown (mouseAt (row, { 10.0f, 10.0f }));
-    row.mouseUp (mouseAt (row, { 60.0f, 10.0f }, {}, true));
+    row.mouseUp (mouseAt (row, { 60.0f, 10.0f }, {}, true, 1, juce::Point<float> (10.0f, 10.0f)));
     EXPECT_EQ (raw (p, "sat_hq"), 1.0f);
     EXPECT_EQ (undoSteps (p), 2);
 }
@@ -486,8 +532,72 @@ TEST_F (WidgetTest, ButtonClicksOnlyOnAReleaseInside)
     button.mouseDown (mouseAt (button, { 50.0f, 15.0f }));
     button.mouseUp (mouseAt (button, { 200.0f, 15.0f }, {}, false));   // outside
     button.mouseUp (mouseAt (button, { 50.0f, -1.0f }, {}, false));
-    button.mouseUp (mouseAt (button, { 60.0f, 15.0f }, {}, true));     // after a drag, inside
+    button.mouseUp (mouseAt (button, { 60.0f, 15.0f }, {}, true, 1, juce::Point<float> (50.0f, 15.0f)));   // after a drag, inside
     EXPECT_EQ (clicks, 2);
+}
+
+// ------------------------------------------------------------------------------------------ Slow clicks
+
+// A release counts as a click unless the pointer moved from the press point, however long it was held.
+TEST_F (WidgetTest, ClicksCountWhateverThePressLastedAndDragsDoNot)
+{
+    struct Case { float dx, dy; double held; bool clicks; };
+    const Case cases[] = {
+        { 0.0f, 0.0f, 0.5, true },     // held still for half a second
+        { 0.0f, 0.0f, 2.0, true },
+        { 0.0f, 0.0f, 0.15, true },
+        { 2.0f, 2.0f, 0.5, true },     // a tremble within the tolerance
+        { 10.0f, 0.0f, 0.5, false },   // moved: a drag, fast or slow
+        { 0.0f, 4.0f, 0.1, false },
+    };
+
+    setRaw (p, "sat_type", 0.0f);
+    setRaw (p, "sat_hq", 0.0f);
+    int buttonClicks = 0;
+
+    auto seg = ui::makeParamSeg (p, "sat_type", [] { return green; });
+    seg->setBounds (0, 0, 308, 26);
+    ui::ToggleRow row (p, "sat_hq", "Alta calidad", "Agudos", [] { return green; });
+    row.setBounds (0, 0, 322, 34);
+    ui::Button button (5, 0, "Bypass");
+    button.setBounds (0, 0, 84, 34);
+    button.onClick = [&] { ++buttonClicks; };
+
+    for (const auto& c : cases)
+    {
+        const auto trace = juce::String (c.dx) + ", " + juce::String (c.dy) + " after " + juce::String (c.held) + " s";
+
+        setRaw (p, "sat_type", 0.0f);
+        const juce::Point<float> onSegment1 (seg->segmentX (1) + 5.0f, 10.0f);
+        pressAndRelease (*seg, onSegment1, onSegment1 + juce::Point<float> (c.dx, c.dy), c.held);
+        EXPECT_EQ (raw (p, "sat_type"), c.clicks ? 1.0f : 0.0f) << trace;
+
+        setRaw (p, "sat_hq", 0.0f);
+        pressAndRelease (row, { 100.0f, 10.0f }, { 100.0f + c.dx, 10.0f + c.dy }, c.held);
+        EXPECT_EQ (raw (p, "sat_hq"), c.clicks ? 1.0f : 0.0f) << trace;
+
+        buttonClicks = 0;
+        pressAndRelease (button, { 40.0f, 12.0f }, { 40.0f + c.dx, 12.0f + c.dy }, c.held);
+        EXPECT_EQ (buttonClicks, c.clicks ? 1 : 0) << trace;
+    }
+}
+
+// The tolerance is in screen pixels: inside a scaled editor a few design units may still be a click.
+TEST_F (WidgetTest, DragToleranceIsMeasuredOnScreen)
+{
+    juce::Component window;
+    window.setBounds (0, 0, 600, 350);
+    ui::Button button (5, 0, "Bypass");
+    button.setBounds (0, 0, 84, 34);
+    button.setTransform (juce::AffineTransform::scale (0.5f));
+    window.addAndMakeVisible (button);
+    int clicks = 0;
+    button.onClick = [&] { ++clicks; };
+
+    pressAndRelease (button, { 40.0f, 12.0f }, { 46.0f, 12.0f }, 0.5);   // 3 pixels on screen
+    EXPECT_EQ (clicks, 1);
+    pressAndRelease (button, { 40.0f, 12.0f }, { 48.0f, 12.0f }, 0.5);   // 4 pixels
+    EXPECT_EQ (clicks, 1);
 }
 
 TEST_F (WidgetTest, ButtonLooksPaint)

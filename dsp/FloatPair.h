@@ -1,0 +1,53 @@
+#pragma once
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+ #define VELTRA_FLOAT_PAIR_SSE 1
+#else
+ #include <algorithm>
+#endif
+
+namespace veltra::dsp
+{
+// Two floats worked on side by side, usually the left and right channel of one step of a recursive
+// filter. Each operation is the same IEEE operation as on a single float, so a pair gives exactly the
+// results of the two scalar computations. SSE on x86 (the upper two lanes repeat the lower two),
+// plain floats elsewhere.
+struct FloatPair
+{
+#if VELTRA_FLOAT_PAIR_SSE
+    __m128 v;
+
+    static FloatPair of (float a, float b) noexcept { return { _mm_setr_ps (a, b, a, b) }; }
+    static FloatPair both (float a) noexcept { return { _mm_set1_ps (a) }; }
+    float first() const noexcept { return _mm_cvtss_f32 (v); }
+    float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+    // The two lanes exchanged.
+    FloatPair swapped() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1)) }; }
+
+    friend FloatPair operator+ (FloatPair x, FloatPair y) noexcept { return { _mm_add_ps (x.v, y.v) }; }
+    friend FloatPair operator- (FloatPair x, FloatPair y) noexcept { return { _mm_sub_ps (x.v, y.v) }; }
+    friend FloatPair operator* (FloatPair x, FloatPair y) noexcept { return { _mm_mul_ps (x.v, y.v) }; }
+    friend FloatPair operator/ (FloatPair x, FloatPair y) noexcept { return { _mm_div_ps (x.v, y.v) }; }
+    // std::clamp for finite values.
+    friend FloatPair clamp (FloatPair x, FloatPair lo, FloatPair hi) noexcept { return { _mm_max_ps (_mm_min_ps (x.v, hi.v), lo.v) }; }
+#else
+    float a, b;
+
+    static FloatPair of (float x, float y) noexcept { return { x, y }; }
+    static FloatPair both (float x) noexcept { return { x, x }; }
+    float first() const noexcept { return a; }
+    float second() const noexcept { return b; }
+    FloatPair swapped() const noexcept { return { b, a }; }
+
+    friend FloatPair operator+ (FloatPair x, FloatPair y) noexcept { return { x.a + y.a, x.b + y.b }; }
+    friend FloatPair operator- (FloatPair x, FloatPair y) noexcept { return { x.a - y.a, x.b - y.b }; }
+    friend FloatPair operator* (FloatPair x, FloatPair y) noexcept { return { x.a * y.a, x.b * y.b }; }
+    friend FloatPair operator/ (FloatPair x, FloatPair y) noexcept { return { x.a / y.a, x.b / y.b }; }
+    friend FloatPair clamp (FloatPair x, FloatPair lo, FloatPair hi) noexcept
+    {
+        return { std::clamp (x.a, lo.a, hi.a), std::clamp (x.b, lo.b, hi.b) };
+    }
+#endif
+};
+} // namespace veltra::dsp

@@ -1,0 +1,220 @@
+#pragma once
+
+// The host's side of the VST3 interfaces, as small as the host sequence needs: a memory stream, parameter
+// changes with their value queues, a component handler that records what the controller reports, and the
+// host application object. All of them live on the host's stack or in its members and outlive every plug-in
+// object that holds them, so reference counting only counts.
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+namespace veltra::hostseq
+{
+using namespace Steinberg;
+
+// FUnknown for an object with the listed interfaces; never deletes itself.
+template <typename Self, typename... Interfaces>
+struct HostObject : Interfaces...
+{
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+            return found (static_cast<FUnknown*> (static_cast<FirstInterface*> (this)), obj);
+        tresult result = kNoInterface;
+        ((result == kNoInterface && FUnknownPrivate::iidEqual (iid, Interfaces::iid)
+              ? (void) (result = found (static_cast<Interfaces*> (this), obj))
+              : (void) 0),
+         ...);
+        if (result == kNoInterface)
+            *obj = nullptr;
+        return result;
+    }
+
+    uint32 PLUGIN_API addRef() override { return (uint32) ++refs; }
+    uint32 PLUGIN_API release() override { return (uint32) --refs; }
+
+private:
+    using FirstInterface = std::tuple_element_t<0, std::tuple<Interfaces...>>;
+
+    template <typename I>
+    tresult found (I* p, void** obj)
+    {
+        p->addRef();
+        *obj = p;
+        return kResultOk;
+    }
+
+    std::atomic<int> refs { 1 };
+};
+
+struct MemoryStream : HostObject<MemoryStream, IBStream>
+{
+    std::vector<char> bytes;
+    int64 position = 0;
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto available = std::max<int64> (0, (int64) bytes.size() - position);
+        const auto n = (int32) std::min<int64> (std::max (numBytes, 0), available);
+        if (n > 0)
+            std::memcpy (buffer, bytes.data() + position, (size_t) n);
+        position += n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        if (numBytes < 0)
+            return kInvalidArgument;
+        if ((size_t) (position + numBytes) > bytes.size())
+            bytes.resize ((size_t) (position + numBytes));
+        std::memcpy (bytes.data() + position, buffer, (size_t) numBytes);
+        position += numBytes;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : (int64) bytes.size();
+        if (base + pos < 0)
+            return kInvalidArgument;
+        position = base + pos;
+        if (result != nullptr)
+            *result = position;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos == nullptr)
+            return kInvalidArgument;
+        *pos = position;
+        return kResultOk;
+    }
+};
+
+struct ValueQueue : HostObject<ValueQueue, Vst::IParamValueQueue>
+{
+    struct Point
+    {
+        int32 offset;
+        Vst::ParamValue value;
+    };
+
+    Vst::ParamID id = 0;
+    std::vector<Point> points;
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return (int32) points.size(); }
+
+    tresult PLUGIN_API getPoint (int32 index, int32& offset, Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= (int32) points.size())
+            return kResultFalse;
+        offset = points[(size_t) index].offset;
+        value = points[(size_t) index].value;
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API addPoint (int32 offset, Vst::ParamValue value, int32& index) override
+    {
+        index = (int32) points.size();
+        points.push_back ({ offset, value });
+        return kResultTrue;
+    }
+};
+
+// Room for every parameter is made before processing, so the plug-in's additions never move a queue.
+struct ParameterChanges : HostObject<ParameterChanges, Vst::IParameterChanges>
+{
+    std::vector<ValueQueue> queues;
+    int32 used = 0;
+
+    explicit ParameterChanges (size_t capacity) : queues (capacity) {}
+
+    void clear()
+    {
+        for (auto& q : queues)
+            q.points.clear();
+        used = 0;
+    }
+
+    int32 PLUGIN_API getParameterCount() override { return used; }
+
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < used ? &queues[(size_t) index] : nullptr;
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
+    {
+        for (int32 i = 0; i < used; ++i)
+            if (queues[(size_t) i].id == id)
+            {
+                index = i;
+                return &queues[(size_t) i];
+            }
+        if (used >= (int32) queues.size())
+            return nullptr;
+        index = used++;
+        queues[(size_t) index].id = id;
+        return &queues[(size_t) index];
+    }
+};
+
+struct RecordingHandler : HostObject<RecordingHandler, Vst::IComponentHandler>
+{
+    struct Edit
+    {
+        Vst::ParamID id;
+        Vst::ParamValue value;
+    };
+
+    std::vector<Edit> edits;
+    std::vector<int32> restarts;
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+
+    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
+    {
+        edits.push_back ({ id, value });
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        restarts.push_back (flags);
+        return kResultOk;
+    }
+};
+
+struct HostApplication : HostObject<HostApplication, Vst::IHostApplication>
+{
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        const char text[] = "veltra host sequence";
+        for (size_t i = 0; i < sizeof (text); ++i)
+            name[i] = (Vst::TChar) text[i];
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kResultFalse;
+    }
+};
+
+} // namespace veltra::hostseq

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "pluginterfaces/base/ipluginbase.h"
+
+#include <string>
+
+// A VST3 module opened as a host opens it: the binary inside the bundle, its entry call, its factory.
+// The platform's own calls live in one source file per platform.
+namespace veltra::hostseq
+{
+struct LoadedModule
+{
+    void* handle = nullptr;
+    Steinberg::IPluginFactory* factory = nullptr;
+};
+
+// Opens the module binary of the bundle at bundlePath and takes its factory; false with a reason on failure.
+bool openModule (const std::string& bundlePath, LoadedModule& module, std::string& error);
+
+// Releases the factory, calls the module's exit and unloads it.
+void closeModule (LoadedModule& module);
+
+} // namespace veltra::hostseq

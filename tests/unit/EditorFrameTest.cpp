@@ -1,0 +1,247 @@
+// What the editor draws on a timer tick, and that it draws nothing while it cannot be seen.
+#include "OutsideCallsRecorder.h"
+#include "UiTestHelpers.h"
+
+#include "ui/VeltraEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace veltra;
+using namespace veltra::test;
+
+namespace
+{
+// Stands in for a window's repaint manager: collects the areas the editor's tree asks to repaint.
+struct DirtyAreas : juce::CachedComponentImage
+{
+    juce::Component& owner;
+    juce::RectangleList<int> areas;
+
+    explicit DirtyAreas (juce::Component& c) : owner (c) {}
+
+    void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, true); }
+    bool invalidateAll() override
+    {
+        areas.add (owner.getLocalBounds());
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area.getIntersection (owner.getLocalBounds()));
+        return true;
+    }
+    void releaseResources() override {}
+};
+
+// Paints the editor into `image` within `region` only, as a window paints what was asked for.
+void paintRegion (VeltraEditor& editor, juce::Image& image, const juce::RectangleList<int>& region)
+{
+    for (auto& r : region)
+        image.clear (r);
+    juce::LowLevelGraphicsSoftwareRenderer context (image, {}, region);
+    juce::Graphics g (context);
+    editor.paintEntireComponent (g, true);
+}
+
+juce::Image paintWhole (VeltraEditor& editor)
+{
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    paintRegion (editor, image, juce::RectangleList<int> (editor.getLocalBounds()));
+    return image;
+}
+
+struct Difference
+{
+    int largest = 0;       // largest difference of one channel of one pixel, in levels of 255
+    int moreThanOne = 0;   // pixels with a channel more than one level off
+};
+
+Difference compare (const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int diff = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                         std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+            d.largest = juce::jmax (d.largest, diff);
+            d.moreThanOne += diff > 1 ? 1 : 0;
+        }
+    return d;
+}
+
+juce::File referencePicture (int width)
+{
+    return juce::File (VELTRA_TEST_PICTURES).getChildFile ("editor-" + juce::String (width) + "-main.png");
+}
+
+struct EditorFrameTest : ::testing::Test
+{
+    ThemeGuard themeGuard;
+    SharedLogoGuard logoGuard;
+    VeltraProcessor p;
+
+    void SetUp() override
+    {
+        clearUserFiles();
+        VeltraEditor::getWindowSizeFile().deleteFile();
+        p.prepareToPlay (48000.0, 512);
+    }
+
+    void TearDown() override
+    {
+        clearUserFiles();
+        VeltraEditor::getWindowSizeFile().deleteFile();
+    }
+
+    // An editor that the test ticks itself, visible so that its repaint requests reach a recorder.
+    std::unique_ptr<VeltraEditor> open (int width)
+    {
+        auto editor = std::make_unique<VeltraEditor> (p);
+        editor->stopTimer();
+        editor->setSize (width, VeltraEditor::heightForWidth (width));
+        editor->setVisible (true);
+        return editor;
+    }
+
+    // The moment the reference pictures show: after the first tick, at fixed animation times.
+    static void atReferenceTime (VeltraEditor& editor)
+    {
+        auto& content = *editor.content;
+        content.tick();
+        content.galaxyView.orbitTime = 12.5;
+        content.galaxyView.diskAngle = 0.4;
+        content.galaxyView.energy = 0.2f;
+        content.advancedPanel.display.time = 3.25;
+    }
+};
+} // namespace
+
+// The reference pictures are frames drawn before the galaxy and the content kept their layers in images.
+// The layers are now composed at the window's pixels and copied, and the disk is sampled between pixels by
+// the editor itself with the renderer's own weights: the order of 8-bit compositing and the stepping of the
+// sample positions along a row change a pixel by a level or two. Anything visible changes far more: a
+// star missing or moved shifts its pixel by ten levels or more, a planet, a label or the disk at another
+// angle by tens. So: no channel of any pixel more than 4 levels off, and at most one pixel in 10 000 more
+// than one level off.
+TEST_F (EditorFrameTest, FramesAtAFixedTimeMatchTheReferencePictures)
+{
+    for (int width : { 1200, 1920 })
+    {
+        auto editor = open (width);
+        atReferenceTime (*editor);
+        const auto frame = paintWhole (*editor);
+
+        const auto reference = juce::ImageFileFormat::loadFrom (referencePicture (width));
+        ASSERT_TRUE (reference.isValid()) << referencePicture (width).getFullPathName();
+        ASSERT_EQ (reference.getBounds(), frame.getBounds());
+
+        const auto d = compare (frame, reference);
+        EXPECT_LE (d.largest, 4) << width;
+        EXPECT_LE (d.moreThanOne, frame.getWidth() * frame.getHeight() / 10000) << width;
+    }
+}
+
+// A tick repaints only what moved, and the views keep what they drew in images: after many ticks painted
+// area by area, the window must show exactly what one paint of the whole editor shows.
+TEST_F (EditorFrameTest, FramesPaintedAreaByAreaEqualTheWholeFrame)
+{
+    for (int width : { 1200, 1920 })
+    {
+        auto editor = open (width);
+        auto* dirty = new DirtyAreas (*editor);
+        editor->setCachedComponentImage (dirty);
+        atReferenceTime (*editor);
+        auto screen = paintWhole (*editor);
+
+        auto& content = *editor->content;
+        juce::int64 painted = 0;
+        for (int tick = 0; tick < 60; ++tick)
+        {
+            dirty->areas.clear();
+            if (tick == 59)
+                content.galaxyView.diskAngle += 0.05;   // the disk turns on the last tick whatever came before
+            content.tick();
+            paintRegion (*editor, screen, dirty->areas);
+            for (auto& r : dirty->areas)
+                painted += r.getWidth() * r.getHeight();
+        }
+
+        // Only parts of the window were painted: on average less than half the galaxy's pixels, which every
+        // tick used to repaint whole.
+        const float scale = (float) width / 1200.0f;
+        EXPECT_LT ((float) painted / 60.0f, 556.0f * 482.0f * scale * scale / 2.0f) << width;
+
+        const auto d = compare (screen, paintWhole (*editor));
+        EXPECT_EQ (d.largest, 0) << width;
+        editor->setCachedComponentImage (nullptr);
+    }
+}
+
+TEST_F (EditorFrameTest, AnEditorThatCannotBeSeenNeitherTicksNorPaints)
+{
+    auto editor = std::make_unique<VeltraEditor> (p);
+    editor->stopTimer();
+    auto* dirty = new DirtyAreas (*editor);
+    editor->setCachedComponentImage (dirty);
+    auto& galaxy = editor->content->galaxyView;
+
+    // In no window at all, as before a host shows it.
+    editor->setVisible (true);
+    dirty->areas.clear();
+    const double orbit = galaxy.orbitTime;
+    editor->setSize (1000, 583);   // the deferred save of the width still counts down
+    for (int i = 0; i < 40; ++i)
+        editor->timerCallback();
+    EXPECT_EQ (galaxy.orbitTime, orbit);
+    EXPECT_FALSE (editor->sizeDirty);
+    dirty->areas.clear();
+    editor->timerCallback();
+    EXPECT_TRUE (dirty->areas.isEmpty());
+
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display for a real window";
+
+    // In a window on the screen it animates; with that window unmapped behind its back (as a host hides
+    // its window) or the editor hidden, it stops within the ticks after which it looks at its window again,
+    // and its timer slows down.
+    editor->addToDesktop (0);
+    editor->startTimer (VeltraEditor::tickMs);   // the test calls the timer itself; this sets its interval
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    editor->timerCallback();
+    EXPECT_GT (galaxy.orbitTime, orbit);
+    EXPECT_EQ (editor->getTimerInterval(), VeltraEditor::tickMs);
+
+    const auto stopsWithin = [&] (const char* what)
+    {
+        for (int i = 0; i < VeltraEditor::seenCheckTicks; ++i)
+            editor->timerCallback();
+        const double stopped = galaxy.orbitTime;
+        dirty->areas.clear();
+        for (int i = 0; i < 5; ++i)
+            editor->timerCallback();
+        EXPECT_EQ (galaxy.orbitTime, stopped) << what;
+        EXPECT_TRUE (dirty->areas.isEmpty()) << what;
+        EXPECT_EQ (editor->getTimerInterval(), VeltraEditor::tickMs * VeltraEditor::unseenTicks) << what;
+    };
+
+    peer->setVisible (false);
+    stopsWithin ("unmapped");
+
+    peer->setVisible (true);
+    const double unmapped = galaxy.orbitTime;
+    editor->timerCallback();
+    EXPECT_GT (galaxy.orbitTime, unmapped);
+    EXPECT_EQ (editor->getTimerInterval(), VeltraEditor::tickMs);
+
+    editor->setVisible (false);
+    stopsWithin ("hidden");
+
+    editor->stopTimer();
+    editor->setCachedComponentImage (nullptr);
+    editor->removeFromDesktop();
+}
