@@ -58,37 +58,19 @@ struct Difference
     int moreThanOne = 0;   // pixels with a channel more than one level off
 };
 
-Difference compare (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& within)
-{
-    Difference d;
-    for (auto& area : within)
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                const int diff = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                             std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
-                d.largest = juce::jmax (d.largest, diff);
-                d.moreThanOne += diff > 1 ? 1 : 0;
-            }
-    return d;
-}
-
 Difference compare (const juce::Image& a, const juce::Image& b)
 {
-    return compare (a, b, juce::RectangleList<int> (a.getBounds()));
-}
-
-// What the content draws itself and the galaxy view: the window less the areas of the content's other
-// children, whose drawing is their own and changes with them.
-juce::RectangleList<int> contentAndGalaxy (VeltraEditor& editor)
-{
-    juce::RectangleList<int> areas (editor.getLocalBounds());
-    auto& content = *editor.content;
-    for (auto* child : content.getChildren())
-        if (child->isVisible() && child != &content.galaxyView)
-            areas.subtract (editor.getLocalArea (&content, child->getBounds()).expanded (1));
-    return areas;
+    Difference d;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int diff = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                         std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+            d.largest = juce::jmax (d.largest, diff);
+            d.moreThanOne += diff > 1 ? 1 : 0;
+        }
+    return d;
 }
 
 juce::File referencePicture (int width)
@@ -138,9 +120,7 @@ struct EditorFrameTest : ::testing::Test
 };
 } // namespace
 
-// The reference pictures are frames drawn before the galaxy and the content kept their layers in images;
-// they are compared where the content and the galaxy draw (the other widgets draw themselves, and change
-// on their own). When those areas change on purpose, `veltra_frame_bench --save` writes new pictures.
+// The reference pictures are frames drawn before the galaxy and the content kept their layers in images.
 // The layers are now composed at the window's pixels and copied, and the disk is sampled between pixels by
 // the editor itself with the renderer's own weights: the order of 8-bit compositing and the stepping of the
 // sample positions along a row change a pixel by a level or two. Anything visible changes far more: a
@@ -159,15 +139,9 @@ TEST_F (EditorFrameTest, FramesAtAFixedTimeMatchTheReferencePictures)
         ASSERT_TRUE (reference.isValid()) << referencePicture (width).getFullPathName();
         ASSERT_EQ (reference.getBounds(), frame.getBounds());
 
-        const auto within = contentAndGalaxy (*editor);
-        const auto d = compare (frame, reference, within);
+        const auto d = compare (frame, reference);
         EXPECT_LE (d.largest, 4) << width;
         EXPECT_LE (d.moreThanOne, frame.getWidth() * frame.getHeight() / 10000) << width;
-        // The galaxy, the header, the cards and the meters: well over a third of the window.
-        int compared = 0;
-        for (auto& r : within)
-            compared += r.getWidth() * r.getHeight();
-        EXPECT_GT (compared, frame.getWidth() * frame.getHeight() / 3) << width;
     }
 }
 
