@@ -30,9 +30,9 @@ const int renderedPrograms[] = { 1, 2, 3, 4, 5 };
 // How far the two platforms' renders may differ. Both builds are the same code by the same compiler version
 // for x86-64 with SSE2 arithmetic; what differs is the C library's sin, exp, tanh and pow, which may round
 // the last bit differently (about 6e-8 relative). Through modulated delays, feedback and long reverbs such
-// differences add up to some 1e-5 of the signal (measured: under 9e-6 relative RMS, under 9e-6 at any
-// sample); a bit reducer turns one at a step boundary into a whole step (4.9e-4 at 12 bits) at a few
-// samples. So: the difference at most 1e-4 of the signal's RMS, and no sample off by more than 1e-3. A
+// differences add up to some 1e-5 of the signal (measured: under 9e-6 of the RMS and under 9e-6 at any
+// sample); a bit reducer can turn one at a step boundary into a whole step (4.9e-4 at 12 bits, seen at a
+// few samples of "Lo-Fi Nocturno"). So: the difference at most 1e-4 of the signal's RMS, and no sample off by more than 1e-3. A
 // wrong coefficient, sample rate, module order or a click is far beyond either.
 constexpr double renderRelativeTolerance = 1.0e-4;
 constexpr float renderSampleTolerance = 1.0e-3f;
