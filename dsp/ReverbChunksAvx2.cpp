@@ -1,7 +1,8 @@
 // The Reverb's per-sample work built for processors with AVX2 and FMA; Reverb::fastestChunkRoutine runs
-// it only where the processor has both. The wide instructions are asked for on this one routine (not on
-// the file, whose static set-up code runs on every processor), and everything it calls is inlined into it
-// (flatten), so that no shared inline routine is emitted here in a form the baseline code could be linked to.
+// it only where the processor has both. The wide instructions are asked for on this one routine, not on
+// the file: the file's static set-up code and any shared inline routine emitted here out of line (which
+// the linker may hand to other files too) stay baseline code. Everything the routine calls is inlined
+// into it (flatten), and so built with the wide registers.
 
 #include "Reverb.h"
 
