@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DspRoutines.h"
+#include "CubicTap.h"
 
 #include <array>
 
@@ -54,9 +54,24 @@ struct Reverb : Module
     // Dry passes at unity and the mix scales only the wet signal (the master space).
     bool sendMode = false;
 
-private:
-    // The network reads of the modulated lines over a chunk of n samples, before the chunk's writes.
-    void readModulated (float (&raw)[numLines][maxChunk], const float* lineLength, float modDepth,
-                        const double* modIncrement, int n) noexcept;
+    // What process works out once per call for the chunk loop.
+    struct BlockSettings
+    {
+        CubicTap preDelayTap, diffuserTapLeft[numDiffusers], diffuserTapRight[numDiffusers], lineTap[numLines];
+        float lineLength[numLines] {}, lineGain[numLines] {};
+        double modIncrement[numLines] {};
+        float modDepth = 0.0f, wet = 0.0f, dry = 1.0f, wetWidth = 1.0f, injection = 0.0f;
+        bool modulated = false, lowCutOn = false, duckingOn = false;
+        int chunkLength = 1;
+    };
+
+    // The per-sample work of a call, given its block settings: one source (ReverbChunks.inl) built twice,
+    // for any x86-64 processor and for those with AVX2 and FMA; the faster one the processor runs is
+    // chosen at construction.
+    using ChunkRoutine = void (*) (Reverb&, const BlockSettings&, float* left, float* right, int numSamples) noexcept;
+    ChunkRoutine runChunks = fastestChunkRoutine();
+
+    static ChunkRoutine baselineChunkRoutine() noexcept;
+    static ChunkRoutine fastestChunkRoutine() noexcept;
 };
 } // namespace veltra::dsp

@@ -450,3 +450,66 @@ INSTANTIATE_TEST_SUITE_P (Rates, ReverbExtremes, ::testing::Values (
     ExtremeCase { 48000.0, false, true },  ExtremeCase { 48000.0, true, false },
     ExtremeCase { 96000.0, true, true },   ExtremeCase { 96000.0, false, false },
     ExtremeCase { 192000.0, true, true },  ExtremeCase { 192000.0, false, true }));
+
+// The routine built for AVX2 and FMA against the baseline one: the same samples, bit for bit, at the
+// settings that stress the network most (frozen, deep modulation, the largest space, send mode, odd rates
+// and call sizes).
+struct RoutineCase
+{
+    double sampleRate;
+    float type, size, mod, freeze;
+    bool sendMode;
+    int blockSize;
+};
+
+class ReverbRoutines : public ::testing::TestWithParam<RoutineCase>
+{
+};
+
+TEST_P (ReverbRoutines, WideRegisterRoutineGivesTheBaselineSamples)
+{
+    const auto& c = GetParam();
+    if (Reverb::fastestChunkRoutine() == Reverb::baselineChunkRoutine())
+        GTEST_SKIP() << "this processor runs the baseline routine only";
+
+    std::unique_ptr<Reverb> revs[2] = { makeReverb (c.sampleRate), makeReverb (c.sampleRate) };
+    revs[0]->runChunks = Reverb::baselineChunkRoutine();
+    revs[1]->runChunks = Reverb::fastestChunkRoutine();
+    Stereo out[2] = { noise ((size_t) c.sampleRate, 0.5f, 11), noise ((size_t) c.sampleRate, 0.5f, 11) };
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& rev = *revs[i];
+        rev.sendMode = c.sendMode;
+        rev.params[Reverb::spaceType] = c.type;
+        rev.params[Reverb::size] = c.size;
+        rev.params[Reverb::modulation] = c.mod;
+        rev.params[Reverb::decaySeconds] = 20.0f;
+        rev.params[Reverb::lowCutHz] = 120.0f;
+        rev.params[Reverb::ducking] = 1.0f;
+        // Half the input runs into the network, then it is frozen (or left to ring) for the other half.
+        const size_t half = out[i].l.size() / 2;
+        Stereo first (half), second (out[i].l.size() - half);
+        std::copy (out[i].l.begin(), out[i].l.begin() + (long) half, first.l.begin());
+        std::copy (out[i].r.begin(), out[i].r.begin() + (long) half, first.r.begin());
+        run (rev, first, c.blockSize);
+        rev.params[Reverb::freeze] = c.freeze;
+        run (rev, second, c.blockSize);
+        std::copy (first.l.begin(), first.l.end(), out[i].l.begin());
+        std::copy (first.r.begin(), first.r.end(), out[i].r.begin());
+        std::copy (second.l.begin(), second.l.end(), out[i].l.begin() + (long) half);
+        std::copy (second.r.begin(), second.r.end(), out[i].r.begin() + (long) half);
+    }
+
+    for (size_t i = 0; i < out[0].l.size(); ++i)
+    {
+        ASSERT_EQ (out[0].l[i], out[1].l[i]) << "left " << i;
+        ASSERT_EQ (out[0].r[i], out[1].r[i]) << "right " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, ReverbRoutines, ::testing::Values (
+    RoutineCase { 48000.0, 3.0f, 1.0f, 2.0f, 1.0f, false, 512 },
+    RoutineCase { 48000.0, 0.0f, 0.0f, 1.0f, 0.0f, true, 512 },
+    RoutineCase { 44100.0, 2.0f, 0.62f, 2.0f, 1.0f, false, 333 },
+    RoutineCase { 96000.0, 1.0f, 0.8f, 0.0f, 0.0f, false, 64 },
+    RoutineCase { 22050.0, 3.0f, 0.1f, 2.0f, 0.0f, true, 1000 }));

@@ -1,0 +1,27 @@
+// The Reverb's per-sample work built for processors with AVX2 and FMA; Reverb::fastestChunkRoutine runs
+// it only where the processor has both. The wide instructions are asked for on this one routine, not on
+// the file: the file's static set-up code and any shared inline routine emitted here out of line (which
+// the linker may hand to other files too) stay baseline code. Everything the routine calls is inlined
+// into it (flatten), and so built with the wide registers.
+
+#include "Reverb.h"
+
+#include "PreciseSin.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define VELTRA_REVERB_CHUNKS runReverbChunksAvx2
+#define VELTRA_REVERB_CHUNKS_ATTRIBUTES __attribute__ ((target ("avx2,fma"), flatten))
+#include "ReverbChunks.inl"
+#else
+// No x86 target attributes with this compiler: the baseline routine stands in.
+namespace veltra::dsp
+{
+void runReverbChunksAvx2 (Reverb& r, const Reverb::BlockSettings& s, float* left, float* right, int numSamples) noexcept
+{
+    Reverb::baselineChunkRoutine() (r, s, left, right, numSamples);
+}
+} // namespace veltra::dsp
+#endif
