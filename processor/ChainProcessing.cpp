@@ -260,12 +260,18 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
             setLowShelf (tiltLow[c], lowA, 1570.7964f / fs);
             setHighShelf (tiltHigh[c], highA, 21991.148f / fs);
         }
-        // Both channels in one pass, so that their filter chains overlap.
+        // Both channels in one pass, so that their filter chains overlap; the filters work on local copies,
+        // whose states stay in registers instead of being stored and loaded again for every sample.
+        Biquad lowL = tiltLow[0], lowR = tiltLow[1], highL = tiltHigh[0], highR = tiltHigh[1];
         for (int j = 0; j < n; ++j)
         {
-            left[j] = tiltHigh[0].process (tiltLow[0].process (left[j]));
-            right[j] = tiltHigh[1].process (tiltLow[1].process (right[j]));
+            left[j] = highL.process (lowL.process (left[j]));
+            right[j] = highR.process (lowR.process (right[j]));
         }
+        tiltLow[0] = lowL;
+        tiltLow[1] = lowR;
+        tiltHigh[0] = highL;
+        tiltHigh[1] = highR;
     }
 
     const float space = spaceParam->load();
@@ -302,11 +308,14 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
     {
         for (auto& f : filters)
             f.setCoefficients (cutoff, 0.707f, sampleRate);
+        dsp::Svf fl = filters[0], fr = filters[1];
         for (int j = 0; j < n; ++j)
         {
-            left[j] = filters[0].process (left[j]).*keep;
-            right[j] = filters[1].process (right[j]).*keep;
+            left[j] = fl.process (left[j]).*keep;
+            right[j] = fr.process (right[j]).*keep;
         }
+        filters[0] = fl;
+        filters[1] = fr;
     };
 
     const float low = lowParam->load();
@@ -319,11 +328,25 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
 
     const float target = std::pow (10.0f, volParam->load() * 0.05f);
     float gain = volumeGain;
-    for (int j = 0; j < n; ++j)
+    // The glide ends where a step no longer changes the gain: from there on every step leaves it as it is,
+    // so the rest of the piece is scaled by that one value (and not at all when it is 1).
+    int j = 0;
+    for (; j < n; ++j)
     {
-        gain += (target - gain) * 0.002f;
+        const float next = gain + (target - gain) * 0.002f;
+        if (next == gain)
+            break;
+        gain = next;
         left[j] *= gain;
         right[j] *= gain;
+    }
+    if (gain != 1.0f)
+    {
+        for (; j < n; ++j)
+        {
+            left[j] *= gain;
+            right[j] *= gain;
+        }
     }
     volumeGain = gain;
 }
