@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
+
 using namespace veltra;
 
 namespace
@@ -46,6 +50,37 @@ inline bool allQuiet (const float* l, const float* r) noexcept
     for (int j = 0; j < length; ++j)
         loudest = std::max (loudest, std::max (magnitudeBits (l[j]), magnitudeBits (r[j])));
     return loudest < clipStartBits;
+}
+
+// The largest magnitude of n finite samples: the same value as the larger of the maximum and the negated
+// minimum.
+float finitePeak (const float* x, int n) noexcept
+{
+    int j = 0;
+    float peak = 0.0f;
+#if JUCE_USE_SSE_INTRINSICS
+    const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+    for (; j + 8 <= n; j += 8)
+    {
+        a = _mm_max_ps (a, _mm_and_ps (_mm_loadu_ps (x + j), magnitudeMask));
+        b = _mm_max_ps (b, _mm_and_ps (_mm_loadu_ps (x + j + 4), magnitudeMask));
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, _mm_max_ps (a, b));
+    peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+#endif
+    for (; j < n; ++j)
+        peak = std::max (peak, std::abs (x[j]));
+    return peak;
+}
+
+// The output meters: the processed block is always finite, so a channel's peak is its largest magnitude.
+void meterFinitePeaks (std::atomic<float>* levels, const float* l, const float* r, int n)
+{
+    const float* ch[2] = { l, r != nullptr ? r : l };
+    for (int c = 0; c < 2; ++c)
+        levels[c].exchange (std::max (levels[c].load() * 0.9f, finitePeak (ch[c], n)));
 }
 
 // The output stage of a piece with the bypass fully off and no fade running: every sample is checked for
@@ -254,7 +289,7 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (! ctx.isPlaying)
         freeRunPpq = ctx.ppqPosition;
 
-    meterPeaks (outputLevels, L, R, n);
+    meterFinitePeaks (outputLevels, L, R, n);
 
     motionStep.exchange (static_cast<dsp::Motion&> (*modules[Motion]).currentStep);
 }
