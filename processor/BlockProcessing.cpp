@@ -4,6 +4,12 @@
 #include "../dsp/TubeCurve.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
 
 using namespace veltra;
 
@@ -23,6 +29,86 @@ inline float softClip (float x) noexcept
 }
 
 inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+// A sample's magnitude as its bit pattern: for every float it orders as the magnitude does, with infinity and
+// NaN above every finite value, so one integer maximum tells whether any sample is loud or not finite.
+inline int32_t magnitudeBits (float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return (int32_t) (bits & 0x7fffffffu);
+}
+
+const int32_t clipStartBits = magnitudeBits (0.9f);
+
+// True when every sample of both channels is finite and below the soft clip's knee, so that the output stage
+// would pass them all unchanged. A plain maximum over a fixed length, which the compiler turns into vector code.
+template <int length>
+inline bool allQuiet (const float* l, const float* r) noexcept
+{
+    int32_t loudest = 0;
+    for (int j = 0; j < length; ++j)
+        loudest = std::max (loudest, std::max (magnitudeBits (l[j]), magnitudeBits (r[j])));
+    return loudest < clipStartBits;
+}
+
+// The largest magnitude of n finite samples: the same value as the larger of the maximum and the negated
+// minimum.
+float finitePeak (const float* x, int n) noexcept
+{
+    int j = 0;
+    float peak = 0.0f;
+#if JUCE_USE_SSE_INTRINSICS
+    const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+    for (; j + 8 <= n; j += 8)
+    {
+        a = _mm_max_ps (a, _mm_and_ps (_mm_loadu_ps (x + j), magnitudeMask));
+        b = _mm_max_ps (b, _mm_and_ps (_mm_loadu_ps (x + j + 4), magnitudeMask));
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, _mm_max_ps (a, b));
+    peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+#endif
+    for (; j < n; ++j)
+        peak = std::max (peak, std::abs (x[j]));
+    return peak;
+}
+
+// The output meters: the processed block is always finite, so a channel's peak is its largest magnitude.
+void meterFinitePeaks (std::atomic<float>* levels, const float* l, const float* r, int n)
+{
+    const float* ch[2] = { l, r != nullptr ? r : l };
+    for (int c = 0; c < 2; ++c)
+        levels[c].exchange (std::max (levels[c].load() * 0.9f, finitePeak (ch[c], n)));
+}
+
+// The output stage of a piece with the bypass fully off and no fade running: every sample is checked for
+// being finite and soft-clipped. Spans whose samples are all finite and below the knee are left as they are,
+// since the clip passes them unchanged. Returns whether a non-finite sample was silenced.
+bool clipQuietPiece (float* pL, float* pR, int len) noexcept
+{
+    constexpr int span = 32;
+    bool nonFinite = false;
+    for (int start = 0; start < len; start += span)
+    {
+        const int end = std::min (start + span, len);
+        if (end - start == span && allQuiet<span> (pL + start, pR + start))
+            continue;
+        for (int j = start; j < end; ++j)
+        {
+            float l = pL[j], r = pR[j];
+            if (! std::isfinite (l) || ! std::isfinite (r))
+            {
+                l = r = 0.0f;
+                nonFinite = true;
+            }
+            pL[j] = softClip (l);
+            pR[j] = softClip (r);
+        }
+    }
+    return nonFinite;
+}
 
 void meterPeaks (std::atomic<float>* levels, const float* l, const float* r, int n)
 {
@@ -128,49 +214,60 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         if (R == nullptr)
             std::copy (pL, pL + len, monoRight);
 
-        std::copy (pL, pL + len, dryL);
-        std::copy (pR, pR + len, dryR);
+        // With the bypass fully off and staying off, and no fade running, the output stage is the soft clip
+        // alone: the dry signal would be weighted by 0, so it is not kept.
+        const bool clipOnly = ! bypassOn && bypassRamp <= 0.0f && fadeCounter == 0 && orderFadeOut == 0;
+        if (! clipOnly)
+        {
+            std::copy (pL, pL + len, dryL);
+            std::copy (pR, pR + len, dryR);
+        }
         ctx.numSamples = len;
 
         if (! (bypassOn && bypassRamp >= 1.0f))
             processChain (pL, pR, len, ctx);
 
         bool nonFinite = false;
-        for (int j = 0; j < len; ++j)
+        if (clipOnly)
+            nonFinite = clipQuietPiece (pL, pR, len);
+        else
         {
-            bypassRamp = bypassOn ? std::min (bypassRamp + bypassStep, 1.0f)
-                                  : std::max (bypassRamp - bypassStep, 0.0f);
-
-            float l = pL[j], r = pR[j];
-            if (! std::isfinite (l) || ! std::isfinite (r))
+            for (int j = 0; j < len; ++j)
             {
-                l = r = 0.0f;
-                nonFinite = true;
+                bypassRamp = bypassOn ? std::min (bypassRamp + bypassStep, 1.0f)
+                                      : std::max (bypassRamp - bypassStep, 0.0f);
+
+                float l = pL[j], r = pR[j];
+                if (! std::isfinite (l) || ! std::isfinite (r))
+                {
+                    l = r = 0.0f;
+                    nonFinite = true;
+                }
+
+                // A non-finite dry sample counts as silence, so the crossfade can never pass it on.
+                float outL = bypassRamp * finiteOrZero (dryL[j]) + (1.0f - bypassRamp) * l;
+                float outR = bypassRamp * finiteOrZero (dryR[j]) + (1.0f - bypassRamp) * r;
+
+                if (fadeCounter > 0)
+                {
+                    const float c = (float) fadeCounter;
+                    const float g = 1.0f - c / std::max (c + 1.0f, 256.0f);
+                    outL *= g;
+                    outR *= g;
+                    --fadeCounter;
+                }
+
+                if (orderFadeOut > 0)
+                {
+                    const float g = (float) orderFadeOut / (float) (orderFadeSamples + 1);
+                    outL *= g;
+                    outR *= g;
+                    --orderFadeOut;
+                }
+
+                pL[j] = softClip (outL);
+                pR[j] = softClip (outR);
             }
-
-            // A non-finite dry sample counts as silence, so the crossfade can never pass it on.
-            float outL = bypassRamp * finiteOrZero (dryL[j]) + (1.0f - bypassRamp) * l;
-            float outR = bypassRamp * finiteOrZero (dryR[j]) + (1.0f - bypassRamp) * r;
-
-            if (fadeCounter > 0)
-            {
-                const float c = (float) fadeCounter;
-                const float g = 1.0f - c / std::max (c + 1.0f, 256.0f);
-                outL *= g;
-                outR *= g;
-                --fadeCounter;
-            }
-
-            if (orderFadeOut > 0)
-            {
-                const float g = (float) orderFadeOut / (float) (orderFadeSamples + 1);
-                outL *= g;
-                outR *= g;
-                --orderFadeOut;
-            }
-
-            pL[j] = softClip (outL);
-            pR[j] = softClip (outR);
         }
 
         if (nonFinite)
@@ -192,7 +289,7 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (! ctx.isPlaying)
         freeRunPpq = ctx.ppqPosition;
 
-    meterPeaks (outputLevels, L, R, n);
+    meterFinitePeaks (outputLevels, L, R, n);
 
     motionStep.exchange (static_cast<dsp::Motion&> (*modules[Motion]).currentStep);
 }

@@ -1,4 +1,5 @@
 #include "VeltraProcessor.h"
+#include "MasterFilterPipe.h"
 
 #include <cmath>
 #include <iterator>
@@ -260,12 +261,23 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
             setLowShelf (tiltLow[c], lowA, 1570.7964f / fs);
             setHighShelf (tiltHigh[c], highA, 21991.148f / fs);
         }
-        // Both channels in one pass, so that their filter chains overlap.
+#if JUCE_USE_SSE_INTRINSICS
+        Biquad* const filters[4] = { &tiltLow[0], &tiltLow[1], &tiltHigh[0], &tiltHigh[1] };
+        masterpipe::runBiquads (filters, left, right, n);
+#else
+        // Both channels in one pass, so that their filter chains overlap; the filters work on local copies,
+        // whose states stay in registers instead of being stored and loaded again for every sample.
+        Biquad lowL = tiltLow[0], lowR = tiltLow[1], highL = tiltHigh[0], highR = tiltHigh[1];
         for (int j = 0; j < n; ++j)
         {
-            left[j] = tiltHigh[0].process (tiltLow[0].process (left[j]));
-            right[j] = tiltHigh[1].process (tiltLow[1].process (right[j]));
+            left[j] = highL.process (lowL.process (left[j]));
+            right[j] = highR.process (lowR.process (right[j]));
         }
+        tiltLow[0] = lowL;
+        tiltLow[1] = lowR;
+        tiltHigh[0] = highL;
+        tiltHigh[1] = highR;
+#endif
     }
 
     const float space = spaceParam->load();
@@ -302,28 +314,61 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
     {
         for (auto& f : filters)
             f.setCoefficients (cutoff, 0.707f, sampleRate);
+        dsp::Svf fl = filters[0], fr = filters[1];
         for (int j = 0; j < n; ++j)
         {
-            left[j] = filters[0].process (left[j]).*keep;
-            right[j] = filters[1].process (right[j]).*keep;
+            left[j] = fl.process (left[j]).*keep;
+            right[j] = fr.process (right[j]).*keep;
         }
+        filters[0] = fl;
+        filters[1] = fr;
     };
 
     const float low = lowParam->load();
-    if (low > 0.001f)
-        runCut (masterLowCut, 20.0f * std::pow (30.0f, low), &dsp::Svf::Outputs::high);
-
     const float high = highParam->load();
-    if (high > 0.001f)
-        runCut (masterHighCut, 20000.0f * std::pow (0.1f, high), &dsp::Svf::Outputs::low);
+    const bool lowCutOn = low > 0.001f, highCutOn = high > 0.001f;
+#if JUCE_USE_SSE_INTRINSICS
+    // Both cuts on: the low cut and then the high cut, all four filters in one pass.
+    if (lowCutOn && highCutOn)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            masterLowCut[c].setCoefficients (20.0f * std::pow (30.0f, low), 0.707f, sampleRate);
+            masterHighCut[c].setCoefficients (20000.0f * std::pow (0.1f, high), 0.707f, sampleRate);
+        }
+        dsp::Svf* const filters[4] = { &masterLowCut[0], &masterLowCut[1], &masterHighCut[0], &masterHighCut[1] };
+        masterpipe::runCuts (filters, left, right, n);
+    }
+    else
+#endif
+    {
+        if (lowCutOn)
+            runCut (masterLowCut, 20.0f * std::pow (30.0f, low), &dsp::Svf::Outputs::high);
+        if (highCutOn)
+            runCut (masterHighCut, 20000.0f * std::pow (0.1f, high), &dsp::Svf::Outputs::low);
+    }
 
     const float target = std::pow (10.0f, volParam->load() * 0.05f);
     float gain = volumeGain;
-    for (int j = 0; j < n; ++j)
+    // The glide ends where a step no longer changes the gain: from there on every step leaves it as it is,
+    // so the rest of the piece is scaled by that one value (and not at all when it is 1).
+    int j = 0;
+    for (; j < n; ++j)
     {
-        gain += (target - gain) * 0.002f;
+        const float next = gain + (target - gain) * 0.002f;
+        if (next == gain)
+            break;
+        gain = next;
         left[j] *= gain;
         right[j] *= gain;
+    }
+    if (gain != 1.0f)
+    {
+        for (; j < n; ++j)
+        {
+            left[j] *= gain;
+            right[j] *= gain;
+        }
     }
     volumeGain = gain;
 }
