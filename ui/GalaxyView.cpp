@@ -408,6 +408,7 @@ void GalaxyView::repaintMoved()
 
     if (orbitsMove)
     {
+        askedAreas = getLocalBounds();
         repaint();
         return;
     }
@@ -450,8 +451,12 @@ void GalaxyView::repaintMoved()
             }
     }
 
+    askedAreas.clear();
     for (const auto& r : areas)
+    {
+        askedAreas.add (r.getSmallestIntegerContainer());
         repaint (r.getSmallestIntegerContainer());
+    }
 }
 
 juce::int64 GalaxyView::coreKey (float e)
@@ -609,6 +614,40 @@ void GalaxyView::paint (juce::Graphics& g)
 
     underLayer.draw (g);
 
+    // The clip in pieces that do not overlap: the areas asked for, and whatever else the window repaints.
+    // Only where the view's units are whole screen pixels: elsewhere the pieces' pixels might overlap.
+    const bool wholePixels = grid == PixelLayer::Grid { 1.0f, {} };
+    juce::RectangleList<int> pieces, rest (g.getClipBounds());
+    if (wholePixels)
+    {
+        pieces = askedAreas;
+        pieces.clipTo (g.getClipBounds());
+        rest.subtract (pieces);
+    }
+    const auto fillOrbit = [&g, &pieces, &rest, wholePixels] (const juce::Path& line)
+    {
+        if (! wholePixels)
+        {
+            g.fillPath (line);
+            return;
+        }
+        const auto bounds = line.getBounds().getSmallestIntegerContainer();
+        for (const auto& piece : pieces)
+        {
+            if (! piece.intersects (bounds))
+                continue;
+            juce::Graphics::ScopedSaveState state (g);
+            if (g.reduceClipRegion (piece))
+                g.fillPath (line);
+        }
+        if (! rest.isEmpty())
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            if (g.reduceClipRegion (rest))
+                g.fillPath (line);
+        }
+    };
+
     // Planets of the heard modules, in chain order from the inside out.
     const auto order = processor.getChainOrder();
     const int solo = processor.soloIndex.load();
@@ -652,14 +691,14 @@ void GalaxyView::paint (juce::Graphics& g)
         if (isSelected)
         {
             g.setColour (c.withAlpha ((juce::uint8) 46));
-            g.fillPath (lines.wide);
+            fillOrbit (lines.wide);
             g.setColour (c.withAlpha ((juce::uint8) 178));
-            g.fillPath (lines.thin);
+            fillOrbit (lines.thin);
         }
         else
         {
             g.setColour (juce::Colour (0xffe2d2b4).withAlpha ((juce::uint8) 26));
-            g.fillPath (lines.wide);
+            fillOrbit (lines.wide);
         }
 
         // Outer planets move slower, as in Kepler's third law.

@@ -84,6 +84,10 @@ private:
     juce::String drawnTempo;
     int drawnSelected = -1;
 
+    // The areas the last ticks asked to repaint, apart from one another: within each the orbit lines are
+    // filled on their own, so that the renderer traces them over that area only, not over the span of all.
+    juce::RectangleList<int> askedAreas;
+
     struct OrbitLines
     {
         float radius = -1.0f;
