@@ -1,6 +1,7 @@
 #include "Delay.h"
 
 #include "CubicPair.h"
+#include "TubeCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,8 @@ enum Routing { mono = 0, stereo = 1, pingPong = 2 };
 // The sines of the modulation LFO are worked out this many samples at a time.
 constexpr int chunkLength = 64;
 
-// The repeats' soft clip over an array, in place: y = P(clamp(drive y, -4.5, 4.5)) / drive * fb with
-// P(v) = v (v^2 + 27) / (9 v^2 + 27), four at a time where SSE is there.
+// The repeats' soft clip over an array, in place: y = tubeCurve (drive y) / drive * fb, four at a time
+// where SSE is there (the same arithmetic in the same order, so both give the same samples).
 void saturateRun (float* y, int n, float drive, float fb) noexcept
 {
     int m = 0;
@@ -32,8 +33,7 @@ void saturateRun (float* y, int n, float drive, float fb) noexcept
 #endif
     for (; m < n; ++m)
     {
-        const float v = std::clamp (drive * y[m], -4.5f, 4.5f);
-        y[m] = v * (v * v + 27.0f) / (9.0f * v * v + 27.0f) / drive * fb;
+        y[m] = tubeCurve (drive * y[m]) / drive * fb;
     }
 }
 
