@@ -2,6 +2,7 @@
 // timer ticks, at the design size and the largest window, main view and advanced panel, repainting on each
 // tick what the editor asked to repaint (as the window's repaint manager does), and prints the time per
 // frame and per view. With --save it also writes pictures of whole frames at fixed animation times.
+#include "EditorFrames.h"
 #include "processor/VeltraProcessor.h"
 #include "ui/Content.h"
 #include "ui/VeltraEditor.h"
@@ -16,46 +17,14 @@
 
 namespace
 {
+using veltra::bench::DirtyAreas;
+using veltra::bench::paintRegion;
+
 double threadCpuSeconds()
 {
     timespec ts {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
     return (double) ts.tv_sec + (double) ts.tv_nsec * 1e-9;
-}
-
-// Collects the areas the editor's tree asks to repaint; the editor lives in no window, so this stands in for
-// the window's repaint manager.
-struct DirtyRecorder : juce::CachedComponentImage
-{
-    juce::RectangleList<int> dirty;
-    juce::Component& owner;
-
-    explicit DirtyRecorder (juce::Component& c) : owner (c) {}
-
-    void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, true); }
-    bool invalidateAll() override
-    {
-        dirty.add (owner.getLocalBounds());
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        dirty.add (area.getIntersection (owner.getLocalBounds()));
-        return true;
-    }
-    void releaseResources() override {}
-};
-
-// Paints the editor into `image` within `region` only, as a window repaints its dirty areas.
-void paintRegion (VeltraEditor& editor, juce::Image& image, const juce::RectangleList<int>& region)
-{
-    if (region.isEmpty())
-        return;
-    for (auto& r : region)
-        image.clear (r);
-    juce::LowLevelGraphicsSoftwareRenderer context (image, {}, region);
-    juce::Graphics g (context);
-    editor.paintEntireComponent (g, true);
 }
 
 juce::Rectangle<int> boundsInEditor (juce::Component& c, VeltraEditor& editor)
@@ -109,7 +78,7 @@ void runCase (VeltraProcessor& p, int width, bool advanced, const Options& optio
     if (advanced)
         content.sidePanel.onAdvanced();
 
-    auto* recorder = new DirtyRecorder (editor);
+    auto* recorder = new DirtyAreas (editor);
     editor.setCachedComponentImage (recorder);
 
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
@@ -157,11 +126,11 @@ void runCase (VeltraProcessor& p, int width, bool advanced, const Options& optio
     {
         for (int i = 0; i < options.ticks; ++i)
         {
-            recorder->dirty.clear();
+            recorder->areas.clear();
             const double t0 = threadCpuSeconds();
             content.tick();
             const double t1 = threadCpuSeconds();
-            auto dirty = recorder->dirty;
+            auto dirty = recorder->areas;
             dirty.consolidate();
 
             if (pass == 0)
@@ -207,33 +176,6 @@ void runCase (VeltraProcessor& p, int width, bool advanced, const Options& optio
     editor.setCachedComponentImage (nullptr);
 }
 
-struct Difference
-{
-    int largest = 0;        // largest difference of one channel, in levels of 255
-    int above[3] = {};      // pixels with a channel more than 1, 2 and 8 levels off
-};
-
-Difference compare (const juce::Image& a, const juce::Image& b)
-{
-    Difference d;
-    if (a.getBounds() != b.getBounds())
-    {
-        d.largest = 256;
-        return d;
-    }
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const int diff = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                         std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
-            d.largest = juce::jmax (d.largest, diff);
-            d.above[0] += diff > 1;
-            d.above[1] += diff > 2;
-            d.above[2] += diff > 8;
-        }
-    return d;
-}
 
 // Whole frames at fixed animation times, for comparing pictures before and after a change in the drawing:
 // written into `folder`, or compared with the pictures already there.
@@ -266,7 +208,7 @@ void savePictures (VeltraProcessor& p, const juce::File& folder, bool compareOnl
                                                        + juce::String (tick) + ".png");
                 if (compareOnly)
                 {
-                    const auto d = compare (image, juce::ImageFileFormat::loadFrom (file));
+                    const auto d = veltra::bench::compareFrames (image, juce::ImageFileFormat::loadFrom (file));
                     std::printf ("%s: largest difference %d, pixels more than 1 / 2 / 8 levels off: %d / %d / %d\n",
                                  file.getFileName().toRawUTF8(), d.largest, d.above[0], d.above[1], d.above[2]);
                     continue;

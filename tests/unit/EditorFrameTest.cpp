@@ -2,6 +2,7 @@
 #include "OutsideCallsRecorder.h"
 #include "UiTestHelpers.h"
 
+#include "bench/EditorFrames.h"
 #include "ui/VeltraEditor.h"
 
 #include <gtest/gtest.h>
@@ -10,67 +11,16 @@
 
 using namespace veltra;
 using namespace veltra::test;
+using veltra::bench::DirtyAreas;
+using veltra::bench::paintRegion;
 
 namespace
 {
-// Stands in for a window's repaint manager: collects the areas the editor's tree asks to repaint.
-struct DirtyAreas : juce::CachedComponentImage
-{
-    juce::Component& owner;
-    juce::RectangleList<int> areas;
-
-    explicit DirtyAreas (juce::Component& c) : owner (c) {}
-
-    void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, true); }
-    bool invalidateAll() override
-    {
-        areas.add (owner.getLocalBounds());
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.add (area.getIntersection (owner.getLocalBounds()));
-        return true;
-    }
-    void releaseResources() override {}
-};
-
-// Paints the editor into `image` within `region` only, as a window paints what was asked for.
-void paintRegion (VeltraEditor& editor, juce::Image& image, const juce::RectangleList<int>& region)
-{
-    for (auto& r : region)
-        image.clear (r);
-    juce::LowLevelGraphicsSoftwareRenderer context (image, {}, region);
-    juce::Graphics g (context);
-    editor.paintEntireComponent (g, true);
-}
-
 juce::Image paintWhole (VeltraEditor& editor)
 {
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     paintRegion (editor, image, juce::RectangleList<int> (editor.getLocalBounds()));
     return image;
-}
-
-struct Difference
-{
-    int largest = 0;       // largest difference of one channel of one pixel, in levels of 255
-    int moreThanOne = 0;   // pixels with a channel more than one level off
-};
-
-Difference compare (const juce::Image& a, const juce::Image& b)
-{
-    Difference d;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const int diff = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                         std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
-            d.largest = juce::jmax (d.largest, diff);
-            d.moreThanOne += diff > 1 ? 1 : 0;
-        }
-    return d;
 }
 
 juce::File referencePicture (int width)
@@ -139,9 +89,9 @@ TEST_F (EditorFrameTest, FramesAtAFixedTimeMatchTheReferencePictures)
         ASSERT_TRUE (reference.isValid()) << referencePicture (width).getFullPathName();
         ASSERT_EQ (reference.getBounds(), frame.getBounds());
 
-        const auto d = compare (frame, reference);
+        const auto d = veltra::bench::compareFrames (frame, reference);
         EXPECT_LE (d.largest, 4) << width;
-        EXPECT_LE (d.moreThanOne, frame.getWidth() * frame.getHeight() / 10000) << width;
+        EXPECT_LE (d.above[0], frame.getWidth() * frame.getHeight() / 10000) << width;
     }
 }
 
@@ -175,7 +125,7 @@ TEST_F (EditorFrameTest, FramesPaintedAreaByAreaEqualTheWholeFrame)
         const float scale = (float) width / 1200.0f;
         EXPECT_LT ((float) painted / 60.0f, 556.0f * 482.0f * scale * scale / 2.0f) << width;
 
-        const auto d = compare (screen, paintWhole (*editor));
+        const auto d = veltra::bench::compareFrames (screen, paintWhole (*editor));
         EXPECT_EQ (d.largest, 0) << width;
         editor->setCachedComponentImage (nullptr);
     }
