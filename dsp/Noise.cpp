@@ -85,95 +85,127 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
     const double wowStep = 0.55 / sampleRate;
     double flutterStep = (2.0 * flutterJitter + 7.5) / sampleRate;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Each run of samples goes in three passes: first the phases and every random draw, in the
+    // generator's order (the flutter jitter, the shared draw, then per channel the noise draw, the click
+    // draws and the click sign); then the two wobble sines of the whole run, side by side; then the
+    // signal path. No draw depends on the signal, so the sequence and every value stay as one pass
+    // would give them.
+    constexpr int runLength = 32;
+    float flutterAngles[runLength], wowAngles[runLength], delays[runLength];
+    float rumbles[runLength], noises[2][runLength], clicks[2][runLength];
+
+    for (int start = 0; start < numSamples; start += runLength)
     {
-        wowPhase += wowStep;
-        if (wowPhase > 1.0)
-            wowPhase -= 1.0;
-        flutterPhase += flutterStep;
-        if (flutterPhase > 1.0)
+        const int n = std::min (runLength, numSamples - start);
+
+        for (int k = 0; k < n; ++k)
         {
-            flutterPhase -= 1.0;
-            flutterJitter = randomState.nextBipolar();
-            flutterStep = (2.0 * flutterJitter + 7.5) / sampleRate;
-        }
-
-        const float delay = (flutterAmount * 0.22f * (poly::sinRadians (6.2831855f * (float) flutterPhase) + 1.0f)
-                             + wowAmount * 1.8f * (poly::sinRadians (6.2831855f * (float) wowPhase) + 1.0f))
-                                * msToSamples
-                            + 1.5f;
-
-        float follower = 1.0f;
-        if (followOn)
-        {
-            const float x = std::abs ((left[i] + right[i]) * 0.5f);
-            const float a = x > envelope ? attackCoeff : releaseCoeff;
-            envelope = (1.0f - a) * x + a * envelope;
-            follower = std::clamp (6.0f * envelope, 0.0f, 1.0f);
-        }
-
-        const float shared = randomState.nextBipolar();
-        rumble = rumble * 0.97f + shared * 0.03f;
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float v = channels[ch][i];
-
-            wowLines[ch].write (v);
-            float b = modulated ? wowLines[ch].readCubic (delay) : v;
-
-            if (isRadio)
+            wowPhase += wowStep;
+            if (wowPhase > 1.0)
+                wowPhase -= 1.0;
+            flutterPhase += flutterStep;
+            if (flutterPhase > 1.0)
             {
-                const float lowCut = b - radioLowCut[ch].process (b);
-                b = radioHighCut[ch].process (lowCut) * 1.4f;
+                flutterPhase -= 1.0;
+                flutterJitter = randomState.nextBipolar();
+                flutterStep = (2.0 * flutterJitter + 7.5) / sampleRate;
             }
+            flutterAngles[k] = 6.2831855f * (float) flutterPhase;
+            wowAngles[k] = 6.2831855f * (float) wowPhase;
 
-            if (holdLength > 1)
+            const float shared = randomState.nextBipolar();
+            rumble = rumble * 0.97f + shared * 0.03f;
+            rumbles[k] = rumble;
+
+            for (int ch = 0; ch < 2; ++ch)
             {
-                // Ends the hold once the counter reaches or passes its length, so a shorter
-                // length set mid-hold cannot leave the counter running past it.
-                if (ch == 0 && ++holdCounter >= holdLength)
-                    holdCounter = 0;
-                if (holdCounter == 0)
-                    heldSamples[ch] = b;
-                b = heldSamples[ch];
-            }
+                noises[ch][k] = stereoOn ? randomState.nextBipolar() : shared;
 
-            if (quantSteps > 0.0f)
-                b = std::round (b * quantSteps) / quantSteps;
-
-            float n = stereoOn ? randomState.nextBipolar() : shared;
-            if (isVinyl)
-                n = 2.0f * rumble + 0.6f * n;
-
-            const float hissBand = n - hissLowCut[ch].process (n);
-            const float hissOut = hissGain * hissHighCut[ch].process (hissBand);
-
-            if (vinylAmount > 0.0f && (stereoOn || ch == 0))
-            {
-                const float u1 = unitDraw (randomState);
-                if (clickProbability > u1)
+                if (vinylAmount > 0.0f && (stereoOn || ch == 0))
                 {
-                    const float u2 = unitDraw (randomState);
-                    const float factor = u2 < 0.08f ? 2.5f : 1.0f;
-                    const float u3 = unitDraw (randomState);
-                    clickLevels[ch] = (u3 * 0.5f + 0.15f) * factor;
+                    const float u1 = unitDraw (randomState);
+                    if (clickProbability > u1)
+                    {
+                        const float u2 = unitDraw (randomState);
+                        const float factor = u2 < 0.08f ? 2.5f : 1.0f;
+                        const float u3 = unitDraw (randomState);
+                        clickLevels[ch] = (u3 * 0.5f + 0.15f) * factor;
+                    }
                 }
+                if (! stereoOn && ch == 1)
+                    clickLevels[1] = clickLevels[0];
+
+                // The sign of a bipolar draw, +1 above 0, else -1 (the draw is above 0 exactly when its
+                // 24 bits exceed 2^23); formed from the bits, since a branch on a coin toss mispredicts.
+                const uint32_t signBit = (uint32_t) ((randomState.next() & 0xFFFFFFu) <= 0x800000u) << 31;
+                clicks[ch][k] = poly::floatOf ((int32_t) ((uint32_t) poly::bitsOf (clickLevels[ch]) ^ signBit));
+                clickLevels[ch] *= 0.55f;
             }
-            if (! stereoOn && ch == 1)
-                clickLevels[1] = clickLevels[0];
+        }
 
-            // The sign of a bipolar draw, +1 above 0, else -1 (the draw is above 0 exactly when its
-            // 24 bits exceed 2^23); formed from the bits, since a branch on a coin toss mispredicts.
-            const uint32_t signBit = (uint32_t) ((randomState.next() & 0xFFFFFFu) <= 0x800000u) << 31;
-            float c = poly::floatOf ((int32_t) ((uint32_t) poly::bitsOf (clickLevels[ch]) ^ signBit));
-            c = (c - clickFilters[ch].process (c)) * vinylAmount * 0.35f;
-            clickLevels[ch] *= 0.55f;
+        for (int k = 0; k < n; ++k)
+            delays[k] = (flutterAmount * 0.22f * (poly::sinRadians (flutterAngles[k]) + 1.0f)
+                         + wowAmount * 1.8f * (poly::sinRadians (wowAngles[k]) + 1.0f))
+                            * msToSamples
+                        + 1.5f;
 
-            const float r = isVinyl ? vinylAmount * rumble * 0.02f : 0.0f;
+        for (int k = 0; k < n; ++k)
+        {
+            const int i = start + k;
+            const float delay = delays[k];
+            const float rumbleNow = rumbles[k];
 
-            const float y = toneFilters[ch].process ((c + hissOut + r) * follower + b);
-            channels[ch][i] = v * dry + y * wet;
+            float follower = 1.0f;
+            if (followOn)
+            {
+                const float x = std::abs ((left[i] + right[i]) * 0.5f);
+                const float a = x > envelope ? attackCoeff : releaseCoeff;
+                envelope = (1.0f - a) * x + a * envelope;
+                follower = std::clamp (6.0f * envelope, 0.0f, 1.0f);
+            }
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float v = channels[ch][i];
+
+                wowLines[ch].write (v);
+                float b = modulated ? wowLines[ch].readCubic (delay) : v;
+
+                if (isRadio)
+                {
+                    const float lowCut = b - radioLowCut[ch].process (b);
+                    b = radioHighCut[ch].process (lowCut) * 1.4f;
+                }
+
+                if (holdLength > 1)
+                {
+                    // Ends the hold once the counter reaches or passes its length, so a shorter
+                    // length set mid-hold cannot leave the counter running past it.
+                    if (ch == 0 && ++holdCounter >= holdLength)
+                        holdCounter = 0;
+                    if (holdCounter == 0)
+                        heldSamples[ch] = b;
+                    b = heldSamples[ch];
+                }
+
+                if (quantSteps > 0.0f)
+                    b = std::round (b * quantSteps) / quantSteps;
+
+                float noise = noises[ch][k];
+                if (isVinyl)
+                    noise = 2.0f * rumbleNow + 0.6f * noise;
+
+                const float hissBand = noise - hissLowCut[ch].process (noise);
+                const float hissOut = hissGain * hissHighCut[ch].process (hissBand);
+
+                float c = clicks[ch][k];
+                c = (c - clickFilters[ch].process (c)) * vinylAmount * 0.35f;
+
+                const float r = isVinyl ? vinylAmount * rumbleNow * 0.02f : 0.0f;
+
+                const float y = toneFilters[ch].process ((c + hissOut + r) * follower + b);
+                channels[ch][i] = v * dry + y * wet;
+            }
         }
     }
 
