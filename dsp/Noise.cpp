@@ -1,3 +1,9 @@
+// Float-to-integer conversions here never raise a trap anyone reads, and saying so lets GCC work the
+// wobble sines four samples at a time (it keeps the same IEEE operations, so the same values).
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC optimize ("no-trapping-math")
+#endif
+
 #include "Noise.h"
 
 #include "FloatPoly.h"
@@ -91,7 +97,7 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
     // signal path. No draw depends on the signal, so the sequence and every value stay as one pass
     // would give them.
     constexpr int runLength = 32;
-    float flutterAngles[runLength], wowAngles[runLength], delays[runLength];
+    float flutterAngles[runLength] = {}, wowAngles[runLength] = {}, delays[runLength];
     float rumbles[runLength], noises[2][runLength], clicks[2][runLength];
 
     for (int start = 0; start < numSamples; start += runLength)
@@ -143,7 +149,9 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
             }
         }
 
-        for (int k = 0; k < n; ++k)
+        // Over the whole run whatever its length (the angles past it are stale but finite), so the
+        // compiler can work four samples at a time.
+        for (int k = 0; k < runLength; ++k)
             delays[k] = (flutterAmount * 0.22f * (poly::sinRadians (flutterAngles[k]) + 1.0f)
                          + wowAmount * 1.8f * (poly::sinRadians (wowAngles[k]) + 1.0f))
                             * msToSamples
