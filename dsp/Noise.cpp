@@ -99,6 +99,9 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
     constexpr int runLength = 32;
     float flutterAngles[runLength] = {}, wowAngles[runLength] = {}, delays[runLength];
     float rumbles[runLength], noises[2][runLength], clicks[2][runLength];
+    int wholeDelays[runLength];
+    float weights[4][runLength];
+    const int lineMask = wowLines[0].mask;   // both lines have the same size and write index
 
     for (int start = 0; start < numSamples; start += runLength)
     {
@@ -157,10 +160,17 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
                             * msToSamples
                         + 1.5f;
 
+        // Both channels read their line at the same delay, so one set of cubic weights serves the pair.
+        for (int k = 0; k < runLength; ++k)
+        {
+            const float d = CubicWeights::clampedDelay (delays[k], lineMask);
+            wholeDelays[k] = (int) d;
+            CubicWeights::weightsAt (d - (float) wholeDelays[k], weights[0][k], weights[1][k], weights[2][k], weights[3][k]);
+        }
+
         for (int k = 0; k < n; ++k)
         {
             const int i = start + k;
-            const float delay = delays[k];
             const float rumbleNow = rumbles[k];
 
             float follower = 1.0f;
@@ -176,8 +186,17 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
             {
                 const float v = channels[ch][i];
 
-                wowLines[ch].write (v);
-                float b = modulated ? wowLines[ch].readCubic (delay) : v;
+                DelayLine& line = wowLines[ch];
+                line.write (v);
+                float b = v;
+                if (modulated)
+                {
+                    const float* buf = line.buffer.data();
+                    const int at = line.writeIndex - wholeDelays[k];
+                    b = CubicWeights::weighted (weights[0][k], weights[1][k], weights[2][k], weights[3][k],
+                                                buf[at & lineMask], buf[(at - 1) & lineMask],
+                                                buf[(at - 2) & lineMask], buf[(at - 3) & lineMask]);
+                }
 
                 if (isRadio)
                 {
