@@ -96,6 +96,15 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
     // draws and the click sign); then the two wobble sines of the whole run, side by side; then the
     // signal path. No draw depends on the signal, so the sequence and every value stay as one pass
     // would give them.
+    // Working copies of the filters, so that the stores to the output and the wow lines cannot make
+    // the compiler reload their states at every sample.
+    OnePole tone[2] = { toneFilters[0], toneFilters[1] };
+    OnePole hissLow[2] = { hissLowCut[0], hissLowCut[1] };
+    OnePole hissHigh[2] = { hissHighCut[0], hissHighCut[1] };
+    OnePole radioLow[2] = { radioLowCut[0], radioLowCut[1] };
+    OnePole radioHigh[2] = { radioHighCut[0], radioHighCut[1] };
+    OnePole clickFilter[2] = { clickFilters[0], clickFilters[1] };
+
     constexpr int runLength = 32;
     float flutterAngles[runLength] = {}, wowAngles[runLength] = {}, delays[runLength];
     float rumbles[runLength], noises[2][runLength], clicks[2][runLength];
@@ -200,8 +209,8 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
 
                 if (isRadio)
                 {
-                    const float lowCut = b - radioLowCut[ch].process (b);
-                    b = radioHighCut[ch].process (lowCut) * 1.4f;
+                    const float lowCut = b - radioLow[ch].process (b);
+                    b = radioHigh[ch].process (lowCut) * 1.4f;
                 }
 
                 if (holdLength > 1)
@@ -222,18 +231,28 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
                 if (isVinyl)
                     noise = 2.0f * rumbleNow + 0.6f * noise;
 
-                const float hissBand = noise - hissLowCut[ch].process (noise);
-                const float hissOut = hissGain * hissHighCut[ch].process (hissBand);
+                const float hissBand = noise - hissLow[ch].process (noise);
+                const float hissOut = hissGain * hissHigh[ch].process (hissBand);
 
                 float c = clicks[ch][k];
-                c = (c - clickFilters[ch].process (c)) * vinylAmount * 0.35f;
+                c = (c - clickFilter[ch].process (c)) * vinylAmount * 0.35f;
 
                 const float r = isVinyl ? vinylAmount * rumbleNow * 0.02f : 0.0f;
 
-                const float y = toneFilters[ch].process ((c + hissOut + r) * follower + b);
+                const float y = tone[ch].process ((c + hissOut + r) * follower + b);
                 channels[ch][i] = v * dry + y * wet;
             }
         }
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        toneFilters[ch] = tone[ch];
+        hissLowCut[ch] = hissLow[ch];
+        hissHighCut[ch] = hissHigh[ch];
+        radioLowCut[ch] = radioLow[ch];
+        radioHighCut[ch] = radioHigh[ch];
+        clickFilters[ch] = clickFilter[ch];
     }
 
     updateLevel (left, right, numSamples);
