@@ -172,7 +172,33 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
         loopTaps[c].set (loopDelays[(size_t) c], loopTime[c]);
     }
 
-    for (int n = 0; n < ctx.numSamples; ++n)
+    // The loop delay is longer than a run of samples, so the run's loop reads all look at samples
+    // written before the run: they come first, then the shifters sample by sample (their random draws
+    // in the order of the single steps), then the filters, diffusers and clip of each channel.
+    const int loopWhole = std::min (loopTaps[0].whole, loopTaps[1].whole);
+    const int runLimit = std::min (maxTapRun, loopWhole - 1);
+    if (runLimit < 1)
+    {
+        processSamples (left, right, ctx.numSamples, frozen, shiftInLoopOnly, grainLength, ratio, randomAmount, fb,
+                        diffuserTaps, loopTaps, wetGain, dryGain, widthGain);
+    }
+    else
+    {
+        for (int start = 0; start < ctx.numSamples; start += runLimit)
+            processRun (left + start, right + start, std::min (runLimit, ctx.numSamples - start), frozen,
+                        shiftInLoopOnly, grainLength, ratio, randomAmount, fb, diffuserTaps, loopTaps, wetGain,
+                        dryGain, widthGain);
+    }
+
+    updateLevel (left, right, ctx.numSamples);
+}
+
+void Nova::processSamples (float* left, float* right, int numSamples, bool frozen, bool shiftInLoopOnly,
+                           float grainLength, float ratio, float randomAmount, float fb,
+                           const CubicTap (&diffuserTaps)[2][2], const CubicTap (&loopTaps)[2], float wetGain,
+                           float dryGain, float widthGain) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
     {
         const float dry[2] = { left[n], right[n] };
         float wet[2];
@@ -216,6 +242,151 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
         right[n] = (mid - side) * wetGain + dry[1] * dryGain;
     }
 
-    updateLevel (left, right, ctx.numSamples);
+}
+
+// Up to maxTapRun samples, with every loop read reaching only samples written before the run.
+void Nova::processRun (float* left, float* right, int n, bool frozen, bool shiftInLoopOnly, float grainLength,
+                       float ratio, float randomAmount, float fb, const CubicTap (&diffuserTaps)[2][2],
+                       const CubicTap (&loopTaps)[2], float wetGain, float dryGain, float widthGain) noexcept
+{
+    // loopRead[c][m] is the loop read after the run's write m; the loop shifter takes at m the read before it.
+    float loopRead[2][maxTapRun], loopIn[2][maxTapRun];
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto& loop = loopDelays[(size_t) c];
+        tapRun (loopTaps[c], loop.buffer.data(), loop.mask, loop.writeIndex + 1, loopRead[c], n);
+        loopIn[c][0] = loopOut[c];
+        for (int m = 1; m < n; ++m)
+            loopIn[c][m] = loopRead[c][m - 1];
+    }
+
+    // The shifters' phases, windows and read delays, in the order of the single steps.
+    float inputs[2][maxTapRun];
+    for (int m = 0; m < n; ++m)
+    {
+        inputs[0][m] = frozen ? 0.0f : left[m];
+        inputs[1][m] = frozen ? 0.0f : right[m];
+    }
+    GrainReads inputReads[2], loopReads[2];
+    for (int m = 0; m < n; ++m)
+        for (int c = 0; c < 2; ++c)
+        {
+            if (! shiftInLoopOnly)
+                grainPlan (inputShifters[(size_t) c], inputReads[c], m, grainLength * inputGrainScale[c], ratio,
+                           randomAmount);
+            grainPlan (loopShifters[(size_t) c], loopReads[c], m, grainLength * loopGrainScale[c], ratio,
+                       randomAmount);
+        }
+
+    float shifted[2][maxTapRun], x[2][maxTapRun];
+    for (int c = 0; c < 2; ++c)
+    {
+        if (shiftInLoopOnly)
+            std::copy (inputs[c], inputs[c] + n, x[c]);
+        else
+            grainRun (inputShifters[(size_t) c].line, inputReads[c], inputs[c], x[c], n);
+        grainRun (loopShifters[(size_t) c].line, loopReads[c], loopIn[c], shifted[c], n);
+    }
+
+    float y[2][maxTapRun];
+    for (int c = 0; c < 2; ++c)
+    {
+        if (frozen)
+        {
+            for (int m = 0; m < n; ++m)
+                y[c][m] = loopIn[c][m] * 0.999f;
+        }
+        else
+        {
+            auto& lowCut = lowCutFilters[(size_t) c];
+            auto& tone = toneFilters[(size_t) c];
+            for (int m = 0; m < n; ++m)
+            {
+                const float v = shifted[c][m] * fb + x[c][m] * 0.7f;
+                const float h = v - lowCut.process (v);
+                y[c][m] = tone.process (h);
+            }
+        }
+        allPassRun (diffusers[(size_t) c][0], diffuserTaps[c][0], y[c], n);
+        allPassRun (diffusers[(size_t) c][1], diffuserTaps[c][1], y[c], n);
+        for (int m = 0; m < n; ++m)
+            y[c][m] = tubeCurve (y[c][m]);
+        writeRun (loopDelays[(size_t) c], y[c], n);
+        loopOut[c] = loopRead[c][n - 1];
+    }
+
+    for (int m = 0; m < n; ++m)
+    {
+        const float w0 = loopRead[0][m], w1 = loopRead[1][m];
+        const float mid = (w0 + w1) * 0.5f;
+        const float side = (w0 - w1) * 0.5f * widthGain;
+        const float dl = left[m], dr = right[m];
+        left[m] = (mid + side) * wetGain + dl * dryGain;
+        right[m] = (mid - side) * wetGain + dr * dryGain;
+    }
+}
+
+// grainStep's phase and window steps, the read delays kept for grainRun.
+void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, float ratio, float randomAmount) noexcept
+{
+    const auto drawOffset = [&]
+    {
+        const float u = (randomState.nextBipolar() + 1.0f) * 0.5f;
+        sh.offset = u * randomAmount * length * 0.35f;
+    };
+
+    sh.phase += 1.0f - ratio;
+    if (sh.phase < 0.0f)
+    {
+        sh.phase += length;
+        drawOffset();
+    }
+    if (sh.phase >= length)
+    {
+        sh.phase -= length;
+        drawOffset();
+    }
+
+    const float p = sh.phase / length;
+    float q, windowP, windowQ;
+    if (p <= 1.0f)
+    {
+        q = p + 0.5f;
+        q = q >= 1.0f ? q - 1.0f : q;
+        const float u = p - 0.5f;
+        windowP = poly::cosPiCore (u);
+        windowQ = std::abs (poly::sinPiCore (u));
+    }
+    else
+    {
+        q = p + 0.5f;
+        q -= std::floor (q);
+        windowP = poly::sinPi (p);
+        windowQ = std::abs (poly::sinPi (p + 0.5f));
+    }
+    reads.delayQ[m] = q * length + 3.0f + sh.offset;
+    reads.delayP[m] = p * length + 3.0f + sh.offset;
+    reads.windowQ[m] = windowQ;
+    reads.windowP[m] = windowP;
+}
+
+// Writes in[0..n) and gives out[m] = the two windowed reads as grainStep makes them after write m. The
+// grain delays stay far below the line's length less a run, so writing the run first changes no read.
+void Nova::grainRun (DelayLine& line, const GrainReads& reads, const float* in, float* out, int n) noexcept
+{
+    const int first = line.writeIndex;
+    writeRun (line, in, n);
+    const float* const buf = line.buffer.data();
+    const int mask = line.mask;
+    for (int m = 0; m < n; ++m)
+    {
+        CubicWeights a, b;
+        a.set (reads.delayQ[m], mask);
+        b.set (reads.delayP[m], mask);
+        const int ia = first + m + 1 - a.whole, ib = first + m + 1 - b.whole;
+        const float ra = a.apply (buf[ia & mask], buf[(ia - 1) & mask], buf[(ia - 2) & mask], buf[(ia - 3) & mask]);
+        const float rb = b.apply (buf[ib & mask], buf[(ib - 1) & mask], buf[(ib - 2) & mask], buf[(ib - 3) & mask]);
+        out[m] = ra * reads.windowQ[m] + rb * reads.windowP[m];
+    }
 }
 } // namespace veltra::dsp
