@@ -1,6 +1,7 @@
 #include "Nova.h"
 
 #include "CubicTap.h"
+#include "FloatPair.h"
 #include "FloatPoly.h"
 #include "TubeCurve.h"
 
@@ -378,7 +379,43 @@ void Nova::grainRun (DelayLine& line, const GrainReads& reads, const float* in, 
     writeRun (line, in, n);
     const float* const buf = line.buffer.data();
     const int mask = line.mask;
-    for (int m = 0; m < n; ++m)
+    int m = 0;
+#if VELTRA_FLOAT_PAIR_SSE
+    // Four samples at once, each lane the same IEEE steps as CubicWeights' set and apply.
+    const __m128 one = _mm_set1_ps (1.0f), top = _mm_set1_ps ((float) (mask - 4));
+    const __m128i steps = _mm_setr_epi32 (1, 2, 3, 4);
+    const auto read4 = [&] (const float* delays, int at) noexcept
+    {
+        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_loadu_ps (delays + at), one), top);
+        const __m128i whole = _mm_cvttps_epi32 (d);
+        const __m128 t = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
+        const __m128i base = _mm_sub_epi32 (_mm_add_epi32 (_mm_set1_epi32 (first + at), steps), whole);
+        alignas (16) int i[4];
+        _mm_store_si128 ((__m128i*) i, base);
+        const auto at4 = [&] (int k) noexcept
+        {
+            return _mm_setr_ps (buf[(i[0] - k) & mask], buf[(i[1] - k) & mask], buf[(i[2] - k) & mask],
+                                buf[(i[3] - k) & mask]);
+        };
+        const __m128 y0 = at4 (0), y1 = at4 (1), y2 = at4 (2), y3 = at4 (3);
+        const __m128 half = _mm_set1_ps (0.5f);
+        // weightsAt (t)
+        const __m128 t2 = _mm_mul_ps (t, t);
+        const __m128 v0 = _mm_mul_ps (t, _mm_add_ps (_mm_set1_ps (-0.5f), _mm_mul_ps (t, _mm_sub_ps (one, _mm_mul_ps (half, t)))));
+        const __m128 v1 = _mm_add_ps (one, _mm_mul_ps (t2, _mm_add_ps (_mm_set1_ps (-2.5f), _mm_mul_ps (_mm_set1_ps (1.5f), t))));
+        const __m128 v2 = _mm_mul_ps (t, _mm_add_ps (half, _mm_mul_ps (t, _mm_sub_ps (_mm_set1_ps (2.0f), _mm_mul_ps (_mm_set1_ps (1.5f), t)))));
+        const __m128 v3 = _mm_mul_ps (t2, _mm_add_ps (_mm_set1_ps (-0.5f), _mm_mul_ps (half, t)));
+        return _mm_add_ps (_mm_mul_ps (v1, y1),
+                           _mm_add_ps (_mm_add_ps (_mm_mul_ps (v0, y0), _mm_mul_ps (v2, y2)), _mm_mul_ps (v3, y3)));
+    };
+    for (; m + 4 <= n; m += 4)
+    {
+        const __m128 ra = read4 (reads.delayQ, m), rb = read4 (reads.delayP, m);
+        _mm_storeu_ps (out + m, _mm_add_ps (_mm_mul_ps (ra, _mm_loadu_ps (reads.windowQ + m)),
+                                            _mm_mul_ps (rb, _mm_loadu_ps (reads.windowP + m))));
+    }
+#endif
+    for (; m < n; ++m)
     {
         CubicWeights a, b;
         a.set (reads.delayQ[m], mask);
