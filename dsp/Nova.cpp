@@ -282,6 +282,9 @@ void Nova::processRun (float* left, float* right, int n, bool frozen, bool shift
     float shifted[2][maxTapRun], x[2][maxTapRun];
     for (int c = 0; c < 2; ++c)
     {
+        if (! shiftInLoopOnly)
+            grainWindows (inputReads[c], grainLength * inputGrainScale[c], n);
+        grainWindows (loopReads[c], grainLength * loopGrainScale[c], n);
         if (shiftInLoopOnly)
             std::copy (inputs[c], inputs[c] + n, x[c]);
         else
@@ -327,7 +330,7 @@ void Nova::processRun (float* left, float* right, int n, bool frozen, bool shift
     }
 }
 
-// grainStep's phase and window steps, the read delays kept for grainRun.
+// grainStep's phase steps and draws; grainWindows takes it from there.
 void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, float ratio, float randomAmount) noexcept
 {
     const auto drawOffset = [&]
@@ -348,8 +351,18 @@ void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, 
         drawOffset();
     }
 
-    const float p = sh.phase / length;
-    float q, windowP, windowQ;
+    reads.phase[m] = sh.phase;
+    reads.offset[m] = sh.offset;
+}
+
+namespace
+{
+// grainStep's window and delay steps for one sample.
+void grainWindowAt (float phase, float offset, float length, float& delayQ, float& delayP, float& windowQ,
+                    float& windowP) noexcept
+{
+    const float p = phase / length;
+    float q;
     if (p <= 1.0f)
     {
         q = p + 0.5f;
@@ -365,10 +378,61 @@ void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, 
         windowP = poly::sinPi (p);
         windowQ = std::abs (poly::sinPi (p + 0.5f));
     }
-    reads.delayQ[m] = q * length + 3.0f + sh.offset;
-    reads.delayP[m] = p * length + 3.0f + sh.offset;
-    reads.windowQ[m] = windowQ;
-    reads.windowP[m] = windowP;
+    delayQ = q * length + 3.0f + offset;
+    delayP = p * length + 3.0f + offset;
+}
+} // namespace
+
+// The windows and read delays of a run from its phases and offsets: four samples at once (each lane the
+// same IEEE steps as grainWindowAt) where all four phases lie within the grain.
+void Nova::grainWindows (GrainReads& reads, float length, int n) noexcept
+{
+    int m = 0;
+#if VELTRA_FLOAT_PAIR_SSE
+    const __m128 len = _mm_set1_ps (length), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
+    const __m128 three = _mm_set1_ps (3.0f), signBit = _mm_set1_ps (-0.0f);
+    for (; m + 4 <= n; m += 4)
+    {
+        const __m128 p = _mm_div_ps (_mm_loadu_ps (reads.phase + m), len);
+        if (_mm_movemask_ps (_mm_cmple_ps (p, one)) != 0xF)
+        {
+            for (int k = m; k < m + 4; ++k)
+                grainWindowAt (reads.phase[k], reads.offset[k], length, reads.delayQ[k], reads.delayP[k],
+                               reads.windowQ[k], reads.windowP[k]);
+            continue;
+        }
+        __m128 q = _mm_add_ps (p, half);
+        q = _mm_sub_ps (q, _mm_and_ps (_mm_cmpge_ps (q, one), one));
+        const __m128 u = _mm_sub_ps (p, half);
+        const __m128 u2 = _mm_mul_ps (u, u);
+        const auto step = [&] (__m128 acc, float c) noexcept { return _mm_add_ps (_mm_mul_ps (acc, u2), _mm_set1_ps (c)); };
+        // poly::cosPiCore (u)
+        __m128 c = _mm_set1_ps (-0.00010463810492484565f);
+        c = step (c, 0.001929574309403922f);
+        c = step (c, -0.02580689139001405f);
+        c = step (c, 0.23533063035889312f);
+        c = step (c, -1.3352627688545893f);
+        c = step (c, 4.058712126416768f);
+        c = step (c, -4.934802200544679f);
+        c = step (c, 1.0f);
+        // poly::sinPiCore (u)
+        __m128 sn = _mm_set1_ps (0.00046630280576761234f);
+        sn = step (sn, -0.007370430945714348f);
+        sn = step (sn, 0.08214588661112819f);
+        sn = step (sn, -0.5992645293207919f);
+        sn = step (sn, 2.550164039877345f);
+        sn = step (sn, -5.167712780049969f);
+        sn = _mm_mul_ps (u, step (sn, 3.141592653589793f));
+        const __m128 offset = _mm_loadu_ps (reads.offset + m);
+        _mm_storeu_ps (reads.windowP + m, c);
+        _mm_storeu_ps (reads.windowQ + m, _mm_andnot_ps (signBit, sn));
+        _mm_storeu_ps (reads.delayQ + m, _mm_add_ps (_mm_add_ps (_mm_mul_ps (q, len), three), offset));
+        _mm_storeu_ps (reads.delayP + m, _mm_add_ps (_mm_add_ps (_mm_mul_ps (p, len), three), offset));
+    }
+#endif
+    for (; m < n; ++m)
+        grainWindowAt (reads.phase[m], reads.offset[m], length, reads.delayQ[m], reads.delayP[m], reads.windowQ[m],
+                       reads.windowP[m]);
 }
 
 // Writes in[0..n) and gives out[m] = the two windowed reads as grainStep makes them after write m. The

@@ -54,6 +54,7 @@ private:
     // One run's read delays and windows of one shifter.
     struct GrainReads
     {
+        float phase[maxTapRun], offset[maxTapRun];
         float delayQ[maxTapRun], delayP[maxTapRun], windowQ[maxTapRun], windowP[maxTapRun];
     };
 
@@ -66,6 +67,7 @@ private:
                      const CubicTap (&loopTaps)[2], float wetGain, float dryGain, float widthGain) noexcept;
     void grainPlan (GrainShifter& shifter, GrainReads& reads, int m, float length, float ratio,
                     float randomAmount) noexcept;
+    static void grainWindows (GrainReads& reads, float length, int n) noexcept;
     static void grainRun (DelayLine& line, const GrainReads& reads, const float* in, float* out, int n) noexcept;
     float grainStep (GrainShifter& shifter, float input, float length, float ratio, float randomAmount) noexcept;
 };
