@@ -292,25 +292,39 @@ void Nova::processRun (float* left, float* right, int n, bool frozen, bool shift
         grainRun (loopShifters[(size_t) c].line, loopReads[c], loopIn[c], shifted[c], n);
     }
 
+    // The low-cut and tone filters of both channels side by side, each lane the single filter's steps.
     float y[2][maxTapRun];
-    for (int c = 0; c < 2; ++c)
+    if (frozen)
     {
-        if (frozen)
-        {
+        for (int c = 0; c < 2; ++c)
             for (int m = 0; m < n; ++m)
                 y[c][m] = loopIn[c][m] * 0.999f;
-        }
-        else
+    }
+    else
+    {
+        const FloatPair fbGain = FloatPair::both (fb), inputGain = FloatPair::both (0.7f);
+        const FloatPair lowCoeff = FloatPair::of (lowCutFilters[0].coefficient, lowCutFilters[1].coefficient);
+        const FloatPair toneCoeff = FloatPair::of (toneFilters[0].coefficient, toneFilters[1].coefficient);
+        FloatPair low = FloatPair::of (lowCutFilters[0].state, lowCutFilters[1].state);
+        FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
+        for (int m = 0; m < n; ++m)
         {
-            auto& lowCut = lowCutFilters[(size_t) c];
-            auto& tone = toneFilters[(size_t) c];
-            for (int m = 0; m < n; ++m)
-            {
-                const float v = shifted[c][m] * fb + x[c][m] * 0.7f;
-                const float h = v - lowCut.process (v);
-                y[c][m] = tone.process (h);
-            }
+            const FloatPair v = FloatPair::of (shifted[0][m], shifted[1][m]) * fbGain
+                              + FloatPair::of (x[0][m], x[1][m]) * inputGain;
+            low = low + (v - low) * lowCoeff;
+            const FloatPair h = v - low;
+            tone = tone + (h - tone) * toneCoeff;
+            y[0][m] = tone.first();
+            y[1][m] = tone.second();
         }
+        lowCutFilters[0].state = low.first();
+        lowCutFilters[1].state = low.second();
+        toneFilters[0].state = tone.first();
+        toneFilters[1].state = tone.second();
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
         allPassRun (diffusers[(size_t) c][0], diffuserTaps[c][0], y[c], n);
         allPassRun (diffusers[(size_t) c][1], diffuserTaps[c][1], y[c], n);
         for (int m = 0; m < n; ++m)
