@@ -27,6 +27,34 @@ float loopCoefficient (float value, float fs) noexcept
     const float fc = value < 5.0f ? 5.0f : std::min (value, 0.49f * fs);
     return OnePole::coefficientFor (fc, fs);
 }
+
+// The two taps' read delays and windows at a grain phase. p lies in 0..1 except for a while after the
+// grain length has shrunk, when one wrap per sample has not yet brought the phase below the new length.
+// There q = (p + 0.5) mod 1 takes one exact subtraction; q is p half a grain on, so its window sin(pi q)
+// is |cos(pi p)|, and with u = p - 0.5 in -0.5..0.5, sin(pi p) = cos(pi u) and |cos(pi p)| = |sin(pi u)|.
+void grainWindowAt (float phase, float offset, float length, float& delayQ, float& delayP, float& windowQ,
+                    float& windowP) noexcept
+{
+    const float p = phase / length;
+    float q;
+    if (p <= 1.0f)
+    {
+        q = p + 0.5f;
+        q = q >= 1.0f ? q - 1.0f : q;
+        const float u = p - 0.5f;
+        windowP = poly::cosPiCore (u);
+        windowQ = std::abs (poly::sinPiCore (u));
+    }
+    else
+    {
+        q = p + 0.5f;
+        q -= std::floor (q);
+        windowP = poly::sinPi (p);
+        windowQ = std::abs (poly::sinPi (p + 0.5f));
+    }
+    delayQ = q * length + 3.0f + offset;
+    delayP = p * length + 3.0f + offset;
+}
 } // namespace
 
 void Nova::prepare (double newSampleRate, int)
@@ -76,49 +104,10 @@ void Nova::reset()
 forcedinline float Nova::grainStep (GrainShifter& sh, float input, float length, float ratio, float randomAmount) noexcept
 {
     sh.line.write (input);
-
-    const auto drawOffset = [&]
-    {
-        const float u = (randomState.nextBipolar() + 1.0f) * 0.5f;
-        sh.offset = u * randomAmount * length * 0.35f;
-    };
-
-    sh.phase += 1.0f - ratio;
-    if (sh.phase < 0.0f)
-    {
-        sh.phase += length;
-        drawOffset();
-    }
-    if (sh.phase >= length)
-    {
-        sh.phase -= length;
-        drawOffset();
-    }
-
-    // p lies in 0..1 except for a while after the grain length has shrunk, when one wrap per sample
-    // has not yet brought the phase below the new length.
-    const float p = sh.phase / length;
-    float q, windowP, windowQ;
-    if (p <= 1.0f)
-    {
-        // q = (p + 0.5) mod 1, by one exact subtraction. q is p half a grain on, so its window
-        // sin(pi q) is |cos(pi p)|; with u = p - 0.5 in -0.5..0.5, sin(pi p) = cos(pi u) and
-        // |cos(pi p)| = |sin(pi u)|.
-        q = p + 0.5f;
-        q = q >= 1.0f ? q - 1.0f : q;
-        const float u = p - 0.5f;
-        windowP = poly::cosPiCore (u);
-        windowQ = std::abs (poly::sinPiCore (u));
-    }
-    else
-    {
-        q = p + 0.5f;
-        q -= std::floor (q);
-        windowP = poly::sinPi (p);
-        windowQ = std::abs (poly::sinPi (p + 0.5f));
-    }
-    return sh.line.readCubic (q * length + 3.0f + sh.offset) * windowQ
-         + sh.line.readCubic (p * length + 3.0f + sh.offset) * windowP;
+    advanceGrain (sh, length, ratio, randomAmount);
+    float delayQ, delayP, windowQ, windowP;
+    grainWindowAt (sh.phase, sh.offset, length, delayQ, delayP, windowQ, windowP);
+    return sh.line.readCubic (delayQ) * windowQ + sh.line.readCubic (delayP) * windowP;
 }
 
 void Nova::process (float* left, float* right, const BlockContext& ctx)
@@ -344,8 +333,8 @@ void Nova::processRun (float* left, float* right, int n, bool frozen, bool shift
     }
 }
 
-// grainStep's phase steps and draws; grainWindows takes it from there.
-void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, float ratio, float randomAmount) noexcept
+// The phase one sample on; a wrap starts a grain at a new random offset.
+void Nova::advanceGrain (GrainShifter& sh, float length, float ratio, float randomAmount) noexcept
 {
     const auto drawOffset = [&]
     {
@@ -364,38 +353,16 @@ void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, 
         sh.phase -= length;
         drawOffset();
     }
+}
 
+// grainStep's phase steps and draws, the phases kept for grainWindows.
+void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, float ratio, float randomAmount) noexcept
+{
+    advanceGrain (sh, length, ratio, randomAmount);
     reads.phase[m] = sh.phase;
     reads.offset[m] = sh.offset;
 }
 
-namespace
-{
-// grainStep's window and delay steps for one sample.
-void grainWindowAt (float phase, float offset, float length, float& delayQ, float& delayP, float& windowQ,
-                    float& windowP) noexcept
-{
-    const float p = phase / length;
-    float q;
-    if (p <= 1.0f)
-    {
-        q = p + 0.5f;
-        q = q >= 1.0f ? q - 1.0f : q;
-        const float u = p - 0.5f;
-        windowP = poly::cosPiCore (u);
-        windowQ = std::abs (poly::sinPiCore (u));
-    }
-    else
-    {
-        q = p + 0.5f;
-        q -= std::floor (q);
-        windowP = poly::sinPi (p);
-        windowQ = std::abs (poly::sinPi (p + 0.5f));
-    }
-    delayQ = q * length + 3.0f + offset;
-    delayP = p * length + 3.0f + offset;
-}
-} // namespace
 
 // The windows and read delays of a run from its phases and offsets: four samples at once (each lane the
 // same IEEE steps as grainWindowAt) where all four phases lie within the grain.

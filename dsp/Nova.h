@@ -65,6 +65,7 @@ private:
     void processRun (float* left, float* right, int n, bool frozen, bool shiftInLoopOnly, float grainLength,
                      float ratio, float randomAmount, float fb, const CubicTap (&diffuserTaps)[2][2],
                      const CubicTap (&loopTaps)[2], float wetGain, float dryGain, float widthGain) noexcept;
+    void advanceGrain (GrainShifter& shifter, float length, float ratio, float randomAmount) noexcept;
     void grainPlan (GrainShifter& shifter, GrainReads& reads, int m, float length, float ratio,
                     float randomAmount) noexcept;
     static void grainWindows (GrainReads& reads, float length, int n) noexcept;
