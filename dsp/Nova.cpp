@@ -417,7 +417,8 @@ void Nova::grainWindows (GrainReads& reads, float length, int n) noexcept
 }
 
 // Writes in[0..n) and gives out[m] = the two windowed reads as grainStep makes them after write m. The
-// grain delays stay far below the line's length less a run, so writing the run first changes no read.
+// grain delays stay below 1.35 grain lengths plus 3 (at most 0.29 s), far inside the 0.5 s line less a
+// run, so writing the run first overwrites no sample a read of the run still needs.
 void Nova::grainRun (DelayLine& line, const GrainReads& reads, const float* in, float* out, int n) noexcept
 {
     const int first = line.writeIndex;
