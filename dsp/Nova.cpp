@@ -334,7 +334,7 @@ void Nova::processRun (float* left, float* right, int n, bool frozen, bool shift
 }
 
 // The phase one sample on; a wrap starts a grain at a new random offset.
-void Nova::advanceGrain (GrainShifter& sh, float length, float ratio, float randomAmount) noexcept
+forcedinline void Nova::advanceGrain (GrainShifter& sh, float length, float ratio, float randomAmount) noexcept
 {
     const auto drawOffset = [&]
     {
