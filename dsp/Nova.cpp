@@ -1,6 +1,7 @@
 #include "Nova.h"
 
 #include "CubicTap.h"
+#include "FloatPair.h"
 #include "FloatPoly.h"
 #include "TubeCurve.h"
 
@@ -25,6 +26,34 @@ float loopCoefficient (float value, float fs) noexcept
 {
     const float fc = value < 5.0f ? 5.0f : std::min (value, 0.49f * fs);
     return OnePole::coefficientFor (fc, fs);
+}
+
+// The two taps' read delays and windows at a grain phase. p lies in 0..1 except for a while after the
+// grain length has shrunk, when one wrap per sample has not yet brought the phase below the new length.
+// There q = (p + 0.5) mod 1 takes one exact subtraction; q is p half a grain on, so its window sin(pi q)
+// is |cos(pi p)|, and with u = p - 0.5 in -0.5..0.5, sin(pi p) = cos(pi u) and |cos(pi p)| = |sin(pi u)|.
+void grainWindowAt (float phase, float offset, float length, float& delayQ, float& delayP, float& windowQ,
+                    float& windowP) noexcept
+{
+    const float p = phase / length;
+    float q;
+    if (p <= 1.0f)
+    {
+        q = p + 0.5f;
+        q = q >= 1.0f ? q - 1.0f : q;
+        const float u = p - 0.5f;
+        windowP = poly::cosPiCore (u);
+        windowQ = std::abs (poly::sinPiCore (u));
+    }
+    else
+    {
+        q = p + 0.5f;
+        q -= std::floor (q);
+        windowP = poly::sinPi (p);
+        windowQ = std::abs (poly::sinPi (p + 0.5f));
+    }
+    delayQ = q * length + 3.0f + offset;
+    delayP = p * length + 3.0f + offset;
 }
 } // namespace
 
@@ -75,49 +104,10 @@ void Nova::reset()
 forcedinline float Nova::grainStep (GrainShifter& sh, float input, float length, float ratio, float randomAmount) noexcept
 {
     sh.line.write (input);
-
-    const auto drawOffset = [&]
-    {
-        const float u = (randomState.nextBipolar() + 1.0f) * 0.5f;
-        sh.offset = u * randomAmount * length * 0.35f;
-    };
-
-    sh.phase += 1.0f - ratio;
-    if (sh.phase < 0.0f)
-    {
-        sh.phase += length;
-        drawOffset();
-    }
-    if (sh.phase >= length)
-    {
-        sh.phase -= length;
-        drawOffset();
-    }
-
-    // p lies in 0..1 except for a while after the grain length has shrunk, when one wrap per sample
-    // has not yet brought the phase below the new length.
-    const float p = sh.phase / length;
-    float q, windowP, windowQ;
-    if (p <= 1.0f)
-    {
-        // q = (p + 0.5) mod 1, by one exact subtraction. q is p half a grain on, so its window
-        // sin(pi q) is |cos(pi p)|; with u = p - 0.5 in -0.5..0.5, sin(pi p) = cos(pi u) and
-        // |cos(pi p)| = |sin(pi u)|.
-        q = p + 0.5f;
-        q = q >= 1.0f ? q - 1.0f : q;
-        const float u = p - 0.5f;
-        windowP = poly::cosPiCore (u);
-        windowQ = std::abs (poly::sinPiCore (u));
-    }
-    else
-    {
-        q = p + 0.5f;
-        q -= std::floor (q);
-        windowP = poly::sinPi (p);
-        windowQ = std::abs (poly::sinPi (p + 0.5f));
-    }
-    return sh.line.readCubic (q * length + 3.0f + sh.offset) * windowQ
-         + sh.line.readCubic (p * length + 3.0f + sh.offset) * windowP;
+    advanceGrain (sh, length, ratio, randomAmount);
+    float delayQ, delayP, windowQ, windowP;
+    grainWindowAt (sh.phase, sh.offset, length, delayQ, delayP, windowQ, windowP);
+    return sh.line.readCubic (delayQ) * windowQ + sh.line.readCubic (delayP) * windowP;
 }
 
 void Nova::process (float* left, float* right, const BlockContext& ctx)
@@ -172,7 +162,33 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
         loopTaps[c].set (loopDelays[(size_t) c], loopTime[c]);
     }
 
-    for (int n = 0; n < ctx.numSamples; ++n)
+    // The loop delay is longer than a run of samples, so the run's loop reads all look at samples
+    // written before the run: they come first, then the shifters sample by sample (their random draws
+    // in the order of the single steps), then the filters, diffusers and clip of each channel.
+    const int loopWhole = std::min (loopTaps[0].whole, loopTaps[1].whole);
+    const int runLimit = std::min (maxTapRun, loopWhole - 1);
+    if (runLimit < 1)
+    {
+        processSamples (left, right, ctx.numSamples, frozen, shiftInLoopOnly, grainLength, ratio, randomAmount, fb,
+                        diffuserTaps, loopTaps, wetGain, dryGain, widthGain);
+    }
+    else
+    {
+        for (int start = 0; start < ctx.numSamples; start += runLimit)
+            processRun (left + start, right + start, std::min (runLimit, ctx.numSamples - start), frozen,
+                        shiftInLoopOnly, grainLength, ratio, randomAmount, fb, diffuserTaps, loopTaps, wetGain,
+                        dryGain, widthGain);
+    }
+
+    updateLevel (left, right, ctx.numSamples);
+}
+
+void Nova::processSamples (float* left, float* right, int numSamples, bool frozen, bool shiftInLoopOnly,
+                           float grainLength, float ratio, float randomAmount, float fb,
+                           const CubicTap (&diffuserTaps)[2][2], const CubicTap (&loopTaps)[2], float wetGain,
+                           float dryGain, float widthGain) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
     {
         const float dry[2] = { left[n], right[n] };
         float wet[2];
@@ -216,6 +232,244 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
         right[n] = (mid - side) * wetGain + dry[1] * dryGain;
     }
 
-    updateLevel (left, right, ctx.numSamples);
+}
+
+// Up to maxTapRun samples, with every loop read reaching only samples written before the run.
+void Nova::processRun (float* left, float* right, int n, bool frozen, bool shiftInLoopOnly, float grainLength,
+                       float ratio, float randomAmount, float fb, const CubicTap (&diffuserTaps)[2][2],
+                       const CubicTap (&loopTaps)[2], float wetGain, float dryGain, float widthGain) noexcept
+{
+    // loopRead[c][m] is the loop read after the run's write m; the loop shifter takes at m the read before it.
+    float loopRead[2][maxTapRun], loopIn[2][maxTapRun];
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto& loop = loopDelays[(size_t) c];
+        tapRun (loopTaps[c], loop.buffer.data(), loop.mask, loop.writeIndex + 1, loopRead[c], n);
+        loopIn[c][0] = loopOut[c];
+        for (int m = 1; m < n; ++m)
+            loopIn[c][m] = loopRead[c][m - 1];
+    }
+
+    // The shifters' phases, windows and read delays, in the order of the single steps.
+    float inputs[2][maxTapRun];
+    for (int m = 0; m < n; ++m)
+    {
+        inputs[0][m] = frozen ? 0.0f : left[m];
+        inputs[1][m] = frozen ? 0.0f : right[m];
+    }
+    GrainReads inputReads[2], loopReads[2];
+    for (int m = 0; m < n; ++m)
+        for (int c = 0; c < 2; ++c)
+        {
+            if (! shiftInLoopOnly)
+                grainPlan (inputShifters[(size_t) c], inputReads[c], m, grainLength * inputGrainScale[c], ratio,
+                           randomAmount);
+            grainPlan (loopShifters[(size_t) c], loopReads[c], m, grainLength * loopGrainScale[c], ratio,
+                       randomAmount);
+        }
+
+    float shifted[2][maxTapRun], x[2][maxTapRun];
+    for (int c = 0; c < 2; ++c)
+    {
+        if (! shiftInLoopOnly)
+            grainWindows (inputReads[c], grainLength * inputGrainScale[c], n);
+        grainWindows (loopReads[c], grainLength * loopGrainScale[c], n);
+        if (shiftInLoopOnly)
+            std::copy (inputs[c], inputs[c] + n, x[c]);
+        else
+            grainRun (inputShifters[(size_t) c].line, inputReads[c], inputs[c], x[c], n);
+        grainRun (loopShifters[(size_t) c].line, loopReads[c], loopIn[c], shifted[c], n);
+    }
+
+    // The low-cut and tone filters of both channels side by side, each lane the single filter's steps.
+    float y[2][maxTapRun];
+    if (frozen)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int m = 0; m < n; ++m)
+                y[c][m] = loopIn[c][m] * 0.999f;
+    }
+    else
+    {
+        const FloatPair fbGain = FloatPair::both (fb), inputGain = FloatPair::both (0.7f);
+        const FloatPair lowCoeff = FloatPair::of (lowCutFilters[0].coefficient, lowCutFilters[1].coefficient);
+        const FloatPair toneCoeff = FloatPair::of (toneFilters[0].coefficient, toneFilters[1].coefficient);
+        FloatPair low = FloatPair::of (lowCutFilters[0].state, lowCutFilters[1].state);
+        FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
+        for (int m = 0; m < n; ++m)
+        {
+            const FloatPair v = FloatPair::of (shifted[0][m], shifted[1][m]) * fbGain
+                              + FloatPair::of (x[0][m], x[1][m]) * inputGain;
+            low = low + (v - low) * lowCoeff;
+            const FloatPair h = v - low;
+            tone = tone + (h - tone) * toneCoeff;
+            y[0][m] = tone.first();
+            y[1][m] = tone.second();
+        }
+        lowCutFilters[0].state = low.first();
+        lowCutFilters[1].state = low.second();
+        toneFilters[0].state = tone.first();
+        toneFilters[1].state = tone.second();
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        allPassRun (diffusers[(size_t) c][0], diffuserTaps[c][0], y[c], n);
+        allPassRun (diffusers[(size_t) c][1], diffuserTaps[c][1], y[c], n);
+        for (int m = 0; m < n; ++m)
+            y[c][m] = tubeCurve (y[c][m]);
+        writeRun (loopDelays[(size_t) c], y[c], n);
+        loopOut[c] = loopRead[c][n - 1];
+    }
+
+    for (int m = 0; m < n; ++m)
+    {
+        const float w0 = loopRead[0][m], w1 = loopRead[1][m];
+        const float mid = (w0 + w1) * 0.5f;
+        const float side = (w0 - w1) * 0.5f * widthGain;
+        const float dl = left[m], dr = right[m];
+        left[m] = (mid + side) * wetGain + dl * dryGain;
+        right[m] = (mid - side) * wetGain + dr * dryGain;
+    }
+}
+
+// The phase one sample on; a wrap starts a grain at a new random offset.
+forcedinline void Nova::advanceGrain (GrainShifter& sh, float length, float ratio, float randomAmount) noexcept
+{
+    const auto drawOffset = [&]
+    {
+        const float u = (randomState.nextBipolar() + 1.0f) * 0.5f;
+        sh.offset = u * randomAmount * length * 0.35f;
+    };
+
+    sh.phase += 1.0f - ratio;
+    if (sh.phase < 0.0f)
+    {
+        sh.phase += length;
+        drawOffset();
+    }
+    if (sh.phase >= length)
+    {
+        sh.phase -= length;
+        drawOffset();
+    }
+}
+
+// grainStep's phase steps and draws, the phases kept for grainWindows.
+void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, float ratio, float randomAmount) noexcept
+{
+    advanceGrain (sh, length, ratio, randomAmount);
+    reads.phase[m] = sh.phase;
+    reads.offset[m] = sh.offset;
+}
+
+
+// The windows and read delays of a run from its phases and offsets: four samples at once (each lane the
+// same IEEE steps as grainWindowAt) where all four phases lie within the grain.
+void Nova::grainWindows (GrainReads& reads, float length, int n) noexcept
+{
+    int m = 0;
+#if VELTRA_FLOAT_PAIR_SSE
+    const __m128 len = _mm_set1_ps (length), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
+    const __m128 three = _mm_set1_ps (3.0f), signBit = _mm_set1_ps (-0.0f);
+    for (; m + 4 <= n; m += 4)
+    {
+        const __m128 p = _mm_div_ps (_mm_loadu_ps (reads.phase + m), len);
+        if (_mm_movemask_ps (_mm_cmple_ps (p, one)) != 0xF)
+        {
+            for (int k = m; k < m + 4; ++k)
+                grainWindowAt (reads.phase[k], reads.offset[k], length, reads.delayQ[k], reads.delayP[k],
+                               reads.windowQ[k], reads.windowP[k]);
+            continue;
+        }
+        __m128 q = _mm_add_ps (p, half);
+        q = _mm_sub_ps (q, _mm_and_ps (_mm_cmpge_ps (q, one), one));
+        const __m128 u = _mm_sub_ps (p, half);
+        const __m128 u2 = _mm_mul_ps (u, u);
+        const auto step = [&] (__m128 acc, float c) noexcept { return _mm_add_ps (_mm_mul_ps (acc, u2), _mm_set1_ps (c)); };
+        // poly::cosPiCore (u)
+        __m128 c = _mm_set1_ps (-0.00010463810492484565f);
+        c = step (c, 0.001929574309403922f);
+        c = step (c, -0.02580689139001405f);
+        c = step (c, 0.23533063035889312f);
+        c = step (c, -1.3352627688545893f);
+        c = step (c, 4.058712126416768f);
+        c = step (c, -4.934802200544679f);
+        c = step (c, 1.0f);
+        // poly::sinPiCore (u)
+        __m128 sn = _mm_set1_ps (0.00046630280576761234f);
+        sn = step (sn, -0.007370430945714348f);
+        sn = step (sn, 0.08214588661112819f);
+        sn = step (sn, -0.5992645293207919f);
+        sn = step (sn, 2.550164039877345f);
+        sn = step (sn, -5.167712780049969f);
+        sn = _mm_mul_ps (u, step (sn, 3.141592653589793f));
+        const __m128 offset = _mm_loadu_ps (reads.offset + m);
+        _mm_storeu_ps (reads.windowP + m, c);
+        _mm_storeu_ps (reads.windowQ + m, _mm_andnot_ps (signBit, sn));
+        _mm_storeu_ps (reads.delayQ + m, _mm_add_ps (_mm_add_ps (_mm_mul_ps (q, len), three), offset));
+        _mm_storeu_ps (reads.delayP + m, _mm_add_ps (_mm_add_ps (_mm_mul_ps (p, len), three), offset));
+    }
+#endif
+    for (; m < n; ++m)
+        grainWindowAt (reads.phase[m], reads.offset[m], length, reads.delayQ[m], reads.delayP[m], reads.windowQ[m],
+                       reads.windowP[m]);
+}
+
+// Writes in[0..n) and gives out[m] = the two windowed reads as grainStep makes them after write m. The
+// grain delays stay below 1.35 grain lengths plus 3 (at most 0.29 s), far inside the 0.5 s line less a
+// run, so writing the run first overwrites no sample a read of the run still needs.
+void Nova::grainRun (DelayLine& line, const GrainReads& reads, const float* in, float* out, int n) noexcept
+{
+    const int first = line.writeIndex;
+    writeRun (line, in, n);
+    const float* const buf = line.buffer.data();
+    const int mask = line.mask;
+    int m = 0;
+#if VELTRA_FLOAT_PAIR_SSE
+    // Four samples at once, each lane the same IEEE steps as CubicWeights' set and apply.
+    const __m128 one = _mm_set1_ps (1.0f), top = _mm_set1_ps ((float) (mask - 4));
+    const __m128i steps = _mm_setr_epi32 (1, 2, 3, 4);
+    const auto read4 = [&] (const float* delays, int at) noexcept
+    {
+        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_loadu_ps (delays + at), one), top);
+        const __m128i whole = _mm_cvttps_epi32 (d);
+        const __m128 t = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
+        const __m128i base = _mm_sub_epi32 (_mm_add_epi32 (_mm_set1_epi32 (first + at), steps), whole);
+        alignas (16) int i[4];
+        _mm_store_si128 ((__m128i*) i, base);
+        const auto at4 = [&] (int k) noexcept
+        {
+            return _mm_setr_ps (buf[(i[0] - k) & mask], buf[(i[1] - k) & mask], buf[(i[2] - k) & mask],
+                                buf[(i[3] - k) & mask]);
+        };
+        const __m128 y0 = at4 (0), y1 = at4 (1), y2 = at4 (2), y3 = at4 (3);
+        const __m128 half = _mm_set1_ps (0.5f);
+        // weightsAt (t)
+        const __m128 t2 = _mm_mul_ps (t, t);
+        const __m128 v0 = _mm_mul_ps (t, _mm_add_ps (_mm_set1_ps (-0.5f), _mm_mul_ps (t, _mm_sub_ps (one, _mm_mul_ps (half, t)))));
+        const __m128 v1 = _mm_add_ps (one, _mm_mul_ps (t2, _mm_add_ps (_mm_set1_ps (-2.5f), _mm_mul_ps (_mm_set1_ps (1.5f), t))));
+        const __m128 v2 = _mm_mul_ps (t, _mm_add_ps (half, _mm_mul_ps (t, _mm_sub_ps (_mm_set1_ps (2.0f), _mm_mul_ps (_mm_set1_ps (1.5f), t)))));
+        const __m128 v3 = _mm_mul_ps (t2, _mm_add_ps (_mm_set1_ps (-0.5f), _mm_mul_ps (half, t)));
+        return _mm_add_ps (_mm_mul_ps (v1, y1),
+                           _mm_add_ps (_mm_add_ps (_mm_mul_ps (v0, y0), _mm_mul_ps (v2, y2)), _mm_mul_ps (v3, y3)));
+    };
+    for (; m + 4 <= n; m += 4)
+    {
+        const __m128 ra = read4 (reads.delayQ, m), rb = read4 (reads.delayP, m);
+        _mm_storeu_ps (out + m, _mm_add_ps (_mm_mul_ps (ra, _mm_loadu_ps (reads.windowQ + m)),
+                                            _mm_mul_ps (rb, _mm_loadu_ps (reads.windowP + m))));
+    }
+#endif
+    for (; m < n; ++m)
+    {
+        CubicWeights a, b;
+        a.set (reads.delayQ[m], mask);
+        b.set (reads.delayP[m], mask);
+        const int ia = first + m + 1 - a.whole, ib = first + m + 1 - b.whole;
+        const float ra = a.apply (buf[ia & mask], buf[(ia - 1) & mask], buf[(ia - 2) & mask], buf[(ia - 3) & mask]);
+        const float rb = b.apply (buf[ib & mask], buf[(ib - 1) & mask], buf[(ib - 2) & mask], buf[(ib - 3) & mask]);
+        out[m] = ra * reads.windowQ[m] + rb * reads.windowP[m];
+    }
 }
 } // namespace veltra::dsp

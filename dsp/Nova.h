@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CubicTap.h"
 #include "DspRoutines.h"
 
 #include <array>
@@ -50,6 +51,25 @@ struct Nova : Module
     void process (float* left, float* right, const BlockContext& ctx) override;
 
 private:
+    // One run's read delays and windows of one shifter.
+    struct GrainReads
+    {
+        float phase[maxTapRun], offset[maxTapRun];
+        float delayQ[maxTapRun], delayP[maxTapRun], windowQ[maxTapRun], windowP[maxTapRun];
+    };
+
+    void processSamples (float* left, float* right, int numSamples, bool frozen, bool shiftInLoopOnly,
+                         float grainLength, float ratio, float randomAmount, float fb,
+                         const CubicTap (&diffuserTaps)[2][2], const CubicTap (&loopTaps)[2], float wetGain,
+                         float dryGain, float widthGain) noexcept;
+    void processRun (float* left, float* right, int n, bool frozen, bool shiftInLoopOnly, float grainLength,
+                     float ratio, float randomAmount, float fb, const CubicTap (&diffuserTaps)[2][2],
+                     const CubicTap (&loopTaps)[2], float wetGain, float dryGain, float widthGain) noexcept;
+    void advanceGrain (GrainShifter& shifter, float length, float ratio, float randomAmount) noexcept;
+    void grainPlan (GrainShifter& shifter, GrainReads& reads, int m, float length, float ratio,
+                    float randomAmount) noexcept;
+    static void grainWindows (GrainReads& reads, float length, int n) noexcept;
+    static void grainRun (DelayLine& line, const GrainReads& reads, const float* in, float* out, int n) noexcept;
     float grainStep (GrainShifter& shifter, float input, float length, float ratio, float randomAmount) noexcept;
 };
 } // namespace veltra::dsp
