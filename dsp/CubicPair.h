@@ -6,9 +6,10 @@
 
 namespace veltra::dsp
 {
-// DelayLine::readCubic of two lines of the same size and write index at once, the first line at the
-// pair's first delay and the second at its second, with the same clamp (to 1 .. maxDelay, which is
-// mask - 4) and the same arithmetic, so each result equals the single read's.
+// The cubic read of two lines of the same size and write index at once, the first line at the pair's
+// first delay and the second at its second, with DelayLine::readCubic's clamp (to 1 .. maxDelay, which is
+// mask - 4). The polynomial is evaluated in nested form, so a result can differ from readCubic's weighted
+// sum by float rounding.
 inline FloatPair readCubicPair (const float* firstBuf, const float* secondBuf, int mask, int writeIndex,
                                 FloatPair delays, FloatPair maxDelay) noexcept
 {
@@ -29,9 +30,9 @@ inline FloatPair readCubicPair (const float* firstBuf, const float* secondBuf, i
 
 namespace veltra::dsp
 {
-// Reads of a run of samples that all come before the run's writes: out[m] = DelayLine::readCubic at
-// delays[m] as the line will stand m writes later (the same clamp, to 1 .. mask - 4, and the same
-// arithmetic, so each value equals the single read's). The caller makes sure no read reaches a sample
+// Reads of a run of samples that all come before the run's writes: out[m] = the cubic read at delays[m]
+// as the line will stand m writes later (readCubic's clamp, to 1 .. mask - 4; the nested form, as in
+// readCubicPair). The caller makes sure no read reaches a sample
 // the run itself is about to write, that is every clamped delay's whole part is at least n.
 inline void readCubicRun (const float* buf, int mask, int writeIndex, const float* delays, float* out, int n) noexcept
 {
