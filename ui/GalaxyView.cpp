@@ -2,11 +2,11 @@
 
 #include "Gfx.h"
 #include "ModuleCatalogue.h"
+#include "TurnedBlend.h"
 #include "../qel/SharedGfx.h"
 #include "../qel/Theme.h"
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace veltra::ui
@@ -32,6 +32,22 @@ constexpr Nebula nebulae[] = {
     { 0xffe8908a, 110.0f, -45.0f, 85.0f, 0.13f },
     { 0xff6ccfc2, 110.0f, 95.0f, -75.0f, 0.1f },
 };
+
+// Whether a line of half width `halfWidth` along the ellipse within `orbit` can touch `area` (in the view's
+// units), with a unit to spare for the smoothing of its edges: whether the ellipse passes through the area
+// grown by that much, which holds points both inside and outside it.
+bool orbitMayTouch (juce::Rectangle<float> orbit, float halfWidth, juce::Rectangle<float> area)
+{
+    const auto box = area.expanded (halfWidth + 1.0f);
+    const auto centre = orbit.getCentre();
+    const float a = orbit.getWidth() / 2.0f, b = orbit.getHeight() / 2.0f;
+    const auto square = [] (float v) { return v * v; };
+    const float nearX = juce::jlimit (box.getX(), box.getRight(), centre.x) - centre.x;
+    const float nearY = juce::jlimit (box.getY(), box.getBottom(), centre.y) - centre.y;
+    const float farX = juce::jmax (std::abs (box.getX() - centre.x), std::abs (box.getRight() - centre.x));
+    const float farY = juce::jmax (std::abs (box.getY() - centre.y), std::abs (box.getBottom() - centre.y));
+    return square (nearX / a) + square (nearY / b) <= 1.0f && square (farX / a) + square (farY / b) >= 1.0f;
+}
 
 void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
@@ -71,109 +87,6 @@ struct DiskBuffer
         }
     }
 };
-// A premultiplied pixel over another, with the renderer's own arithmetic.
-inline void blendOver (juce::uint32& dest, juce::uint32 src)
-{
-    const auto mask = [] (juce::uint32 v) { return (v >> 8) & 0x00ff00ffu; };
-    const auto clamp = [&mask] (juce::uint32 v) { return (v | (0x01000100u - mask (v))) & 0x00ff00ffu; };
-    juce::uint32 rb = src & 0x00ff00ffu, ag = (src >> 8) & 0x00ff00ffu;
-    const juce::uint32 alpha = 0x100u - (ag >> 16);
-    rb += mask ((dest & 0x00ff00ffu) * alpha);
-    ag += mask (((dest >> 8) & 0x00ff00ffu) * alpha);
-    dest = clamp (rb) | (clamp (ag) << 8);
-}
-
-// Blends `source`, placed by `transform` (its pixels to the target's), over the pixels of `target` within
-// `area` and within the ellipse `reach` (in target pixels), sampling it between pixels the way the renderer's
-// medium quality does: the pixel centre mapped back, less half a pixel, and the four neighbours weighted in
-// 256ths. It is the renderer's drawing of a turned image over an elliptic clip, without the clip's edge
-// table; outside `reach` the source must be transparent.
-void blendTurned (juce::Image& target, juce::Rectangle<int> area, const juce::Image& source,
-                  const juce::AffineTransform& transform, juce::Rectangle<float> reach)
-{
-    const auto inverse = transform.inverted();
-    const juce::Image::BitmapData to (target, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
-    const int maxX = source.getWidth() - 1, maxY = source.getHeight() - 1;
-    const auto centre = reach.getCentre();
-    const float rx = reach.getWidth() / 2.0f, ry = reach.getHeight() / 2.0f;
-
-    for (int y = juce::jmax (area.getY(), (int) std::floor (reach.getY())); y < juce::jmin (area.getBottom(), (int) std::ceil (reach.getBottom())); ++y)
-    {
-        const float dy = ((float) y + 0.5f - centre.y) / ry;
-        if (dy * dy >= 1.0f)
-            continue;
-        const float half = rx * std::sqrt (1.0f - dy * dy);
-        const int x0 = juce::jmax (area.getX(), (int) std::floor (centre.x - half));
-        const int x1 = juce::jmin (area.getRight(), (int) std::ceil (centre.x + half));
-        const int count = x1 - x0;
-        if (count <= 0)
-            continue;
-
-        // Source positions in 256ths of a pixel, stepped along the row as the renderer steps them.
-        float sx0 = (float) x0 + 0.5f, sy0 = (float) y + 0.5f, sx1 = sx0 + (float) count, sy1 = sy0;
-        inverse.transformPoints (sx0, sy0, sx1, sy1);
-        struct Stepper
-        {
-            int n, step, modulo, remainder, steps;
-            Stepper (int n1, int n2, int numSteps) : steps (numSteps)
-            {
-                step = (n2 - n1) / steps;
-                remainder = modulo = (n2 - n1) % steps;
-                n = n1 - 128;
-                if (modulo <= 0)
-                {
-                    modulo += steps;
-                    remainder += steps;
-                    --step;
-                }
-                modulo -= steps;
-            }
-            void next()
-            {
-                modulo += remainder;
-                n += step;
-                if (modulo > 0)
-                {
-                    modulo -= steps;
-                    ++n;
-                }
-            }
-        };
-        Stepper hx ((int) (sx0 * 256.0f), (int) (sx1 * 256.0f), count), hy ((int) (sy0 * 256.0f), (int) (sy1 * 256.0f), count);
-
-        auto* dest = reinterpret_cast<juce::uint32*> (to.getPixelPointer (x0, y));
-        for (int i = 0; i < count; ++i, ++dest, hx.next(), hy.next())
-        {
-            const int loX = hx.n >> 8, loY = hy.n >> 8;
-            if (! (juce::isPositiveAndBelow (loX, maxX) && juce::isPositiveAndBelow (loY, maxY)))
-                continue;   // the disk's rim: transparent
-
-            const auto* row = from.getLinePointer (loY) + (size_t) loX * 4;
-            juce::uint32 p00, p10, p01, p11;
-            std::memcpy (&p00, row, 4);
-            std::memcpy (&p10, row + 4, 4);
-            std::memcpy (&p01, row + from.lineStride, 4);
-            std::memcpy (&p11, row + from.lineStride + 4, 4);
-            if ((p00 | p10 | p01 | p11) == 0)
-                continue;
-
-            // The renderer's sum per channel, two channels at a time in 32-bit lanes.
-            const int subX = hx.n & 255, subY = hy.n & 255;
-            const juce::uint64 w00 = (juce::uint64) ((256 - subX) * (256 - subY)), w10 = (juce::uint64) (subX * (256 - subY));
-            const juce::uint64 w11 = (juce::uint64) (subX * subY), w01 = (juce::uint64) ((256 - subX) * subY);
-            const auto lanes = [] (juce::uint32 v) { return ((juce::uint64) (v & 0x00ff0000u) << 16) | (v & 0xffu); };
-            constexpr juce::uint64 rounding = 0x0000800000008000ull;
-            const juce::uint64 even = rounding + lanes (p00) * w00 + lanes (p10) * w10 + lanes (p11) * w11 + lanes (p01) * w01;
-            const juce::uint64 odd = rounding + lanes (p00 >> 8) * w00 + lanes (p10 >> 8) * w10 + lanes (p11 >> 8) * w11
-                                     + lanes (p01 >> 8) * w01;
-            const auto value = (juce::uint32) (((even >> 16) & 0xffu) | (((even >> 48) & 0xffu) << 16)
-                                               | (((odd >> 16) & 0xffu) << 8) | (((odd >> 48) & 0xffu) << 24));
-            if (value != 0)
-                blendOver (*dest, value);
-        }
-    }
-}
 } // namespace
 
 GalaxyView::GalaxyView (VeltraProcessor& p)
@@ -316,20 +229,22 @@ void GalaxyView::buildDisk (float s, juce::Colour armColour)
     }
 
     disk = juce::Image (juce::Image::ARGB, N, N, true);
-    juce::Image::BitmapData pixels (disk, juce::Image::BitmapData::writeOnly);
-
-    for (int row = 0; row < N; ++row)
     {
-        for (int col = 0; col < N; ++col)
-        {
-            const auto* px = buffer.rgb.data() + ((size_t) row * (size_t) N + (size_t) col) * 3;
-            const float vr = 1.0f - std::exp (-1.15f * px[0]);
-            const float vg = 1.0f - std::exp (-1.15f * px[1]);
-            const float vb = 1.0f - std::exp (-1.15f * px[2]);
-            const float peak = juce::jmax (vr, vg, vb);
+        juce::Image::BitmapData pixels (disk, juce::Image::BitmapData::writeOnly);
 
-            if (peak >= 0.002f)
-                pixels.setPixelColour (col, row, juce::Colour::fromFloatRGBA (vr / peak, vg / peak, vb / peak, peak));
+        for (int row = 0; row < N; ++row)
+        {
+            for (int col = 0; col < N; ++col)
+            {
+                const auto* px = buffer.rgb.data() + ((size_t) row * (size_t) N + (size_t) col) * 3;
+                const float vr = 1.0f - std::exp (-1.15f * px[0]);
+                const float vg = 1.0f - std::exp (-1.15f * px[1]);
+                const float vb = 1.0f - std::exp (-1.15f * px[2]);
+                const float peak = juce::jmax (vr, vg, vb);
+
+                if (peak >= 0.002f)
+                    pixels.setPixelColour (col, row, juce::Colour::fromFloatRGBA (vr / peak, vg / peak, vb / peak, peak));
+            }
         }
     }
 }
@@ -564,6 +479,25 @@ void GalaxyView::updateUnder (juce::Rectangle<float> area)
     underLayer.update (area, [this] (juce::Graphics& lg) { coreLayer.draw (lg); }, false);
 }
 
+void GalaxyView::findClearOverlay()
+{
+    // Bands of the circle in which the vignette has not begun, each checked against the layer's pixels.
+    overlayClear.clear();
+    const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f, radius = 146.0f, band = 16.0f;
+    for (float top = -radius; top < radius; top += band)
+    {
+        const float widest = juce::jmax (std::abs (top), std::abs (top + band));
+        if (widest >= radius)
+            continue;
+        const float half = std::sqrt (radius * radius - widest * widest);
+        const auto area = juce::Rectangle<float>::leftTopRightBottom (cx - half, cy + top, cx + half, cy + top + band);
+        const auto inner = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
+                                                                    (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()));
+        if (! inner.isEmpty() && overlayLayer.isClearWithin (inner.toFloat()))
+            overlayClear.add (inner);
+    }
+}
+
 void GalaxyView::paint (juce::Graphics& g)
 {
     const float s = juce::jlimit (1.0f, 2.5f, pixelScale());
@@ -586,6 +520,7 @@ void GalaxyView::paint (juce::Graphics& g)
         coreLayer.clear();
         skyLayer.build (grid, getLocalBounds().toFloat(), [this, s] (juce::Graphics& lg) { paintSky (lg, s); });
         overlayLayer.build (grid, getLocalBounds().toFloat(), [this, s] (juce::Graphics& lg) { paintDialAndVignette (lg, s); });
+        findClearOverlay();
         underLayer.build (grid, getLocalBounds().toFloat(), [] (juce::Graphics&) {});
         updateUnder (getLocalBounds().toFloat());
         layersCurrent = true;
@@ -624,23 +559,23 @@ void GalaxyView::paint (juce::Graphics& g)
         pieces.clipTo (g.getClipBounds());
         rest.subtract (pieces);
     }
-    const auto fillOrbit = [&g, &pieces, &rest, wholePixels] (const juce::Path& line)
+    const auto fillOrbit = [&g, &pieces, &rest, wholePixels] (const juce::Path& line, juce::Rectangle<float> orbit,
+                                                               float halfWidth)
     {
         if (! wholePixels)
         {
             g.fillPath (line);
             return;
         }
-        const auto bounds = line.getBounds().getSmallestIntegerContainer();
         for (const auto& piece : pieces)
         {
-            if (! piece.intersects (bounds))
+            if (! orbitMayTouch (orbit, halfWidth, piece.toFloat()))
                 continue;
             juce::Graphics::ScopedSaveState state (g);
             if (g.reduceClipRegion (piece))
                 g.fillPath (line);
         }
-        if (! rest.isEmpty())
+        if (! rest.isEmpty() && orbitMayTouch (orbit, halfWidth, rest.getBounds().toFloat()))
         {
             juce::Graphics::ScopedSaveState state (g);
             if (g.reduceClipRegion (rest))
@@ -691,14 +626,14 @@ void GalaxyView::paint (juce::Graphics& g)
         if (isSelected)
         {
             g.setColour (c.withAlpha ((juce::uint8) 46));
-            fillOrbit (lines.wide);
+            fillOrbit (lines.wide, orbit, 2.0f);
             g.setColour (c.withAlpha ((juce::uint8) 178));
-            fillOrbit (lines.thin);
+            fillOrbit (lines.thin, orbit, 0.5f);
         }
         else
         {
             g.setColour (juce::Colour (0xffe2d2b4).withAlpha ((juce::uint8) 26));
-            fillOrbit (lines.wide);
+            fillOrbit (lines.wide, orbit, 0.3f);
         }
 
         // Outer planets move slower, as in Kepler's third law.
@@ -736,7 +671,12 @@ void GalaxyView::paint (juce::Graphics& g)
                   isSelected ? juce::Colours::white : c.withAlpha ((juce::uint8) 217), juce::Justification::centredLeft);
     }
 
-    overlayLayer.draw (g);
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        for (const auto& clear : overlayClear)
+            g.excludeClipRegion (clear);
+        overlayLayer.draw (g);
+    }
 
     const auto dim = theme.isLight ? juce::Colour (0xffb9bcc6) : theme.colour (28);
     const auto regular = qel::font (10.0f, 0), medium = qel::font (10.0f, 1);

@@ -70,6 +70,7 @@ private:
     void paintCore (juce::Graphics& g, float energy);
     void updateUnder (juce::Rectangle<float> area);
     void paintDialAndVignette (juce::Graphics& g, float scale);
+    void findClearOverlay();
 
     // What the last paint showed: the disk's angle and the energy of its core (they follow the animation
     // only when the tick repaints the disk or the core, or the view is painted whole), the angle and energy
@@ -87,6 +88,10 @@ private:
     // The areas the last ticks asked to repaint, apart from one another: within each the orbit lines are
     // filled on their own, so that the renderer traces them over that area only, not over the span of all.
     juce::RectangleList<int> askedAreas;
+
+    // Where the dial and vignette layer holds nothing (the vignette is clear near the centre, the dial lies
+    // further out): drawing it there would change no pixel.
+    juce::RectangleList<int> overlayClear;
 
     struct OrbitLines
     {

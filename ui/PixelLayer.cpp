@@ -48,6 +48,22 @@ void PixelLayer::copyFrom (const PixelLayer& source, juce::Rectangle<float> area
                      (size_t) (part.getWidth() * to.pixelStride));
 }
 
+bool PixelLayer::isClearWithin (juce::Rectangle<float> area) const
+{
+    if (! image.isValid())
+        return true;
+    const auto part = pixelsOf (area).expanded (1).getIntersection (image.getBounds());
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = part.getY(); y < part.getBottom(); ++y)
+    {
+        const auto* row = reinterpret_cast<const juce::uint32*> (data.getPixelPointer (part.getX(), y));
+        for (int x = 0; x < part.getWidth(); ++x)
+            if (row[x] != 0)
+                return false;
+    }
+    return true;
+}
+
 void PixelLayer::draw (juce::Graphics& g) const
 {
     if (! image.isValid())

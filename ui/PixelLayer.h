@@ -71,6 +71,9 @@ public:
                - pixels.getPosition();
     }
 
+    // Whether every pixel the picture has within `area`, and a pixel around it, is fully transparent.
+    bool isClearWithin (juce::Rectangle<float> area) const;
+
     // Copies the picture back onto the pixels it was drawn for.
     void draw (juce::Graphics& g) const;
 
