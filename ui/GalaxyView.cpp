@@ -328,10 +328,10 @@ void GalaxyView::repaintMoved()
         return;
     }
 
-    // The disk turns slowly: it is drawn anew once its rim has moved by a pixel, and the core once its glow
-    // has changed by a step of its alpha or a hundredth of a unit of its radius.
-    const float scale = juce::jmax (1.0f, cacheScale);
-    if (std::abs (diskAngle - drawnDiskAngle) * diskReach * 0.675 * scale >= 1.0)
+    // The disk turns slowly: it is drawn anew once its rim has moved by a unit of the view (a pixel at the
+    // design size), so that it turns in the same steps at every size of the window, and the core once its
+    // glow has changed by a step of its alpha or a hundredth of a unit of its radius.
+    if (std::abs (diskAngle - drawnDiskAngle) * diskReach * 0.675 >= 1.0)
     {
         drawnDiskAngle = diskAngle;
         drawnEnergy = energy;
@@ -347,8 +347,12 @@ void GalaxyView::repaintMoved()
         moved.push_back ({ (float) getWidth() - 200.0f, 8.0f, 200.0f, 16.0f });
 
     // Areas that overlap or nearly touch are asked for as one: each separate area costs the renderer and
-    // the window system more than the few pixels the merge adds.
-    auto& areas = moved;
+    // the window system more than the few pixels the merge adds. Those left lie far enough apart that their
+    // screen pixels do not overlap.
+    const int gap = areaGap (juce::jmax (0.1f, cacheScale));
+    std::vector<juce::Rectangle<int>> areas;
+    for (const auto& r : moved)
+        areas.push_back (r.getSmallestIntegerContainer());
     for (bool merged = true; merged;)
     {
         merged = false;
@@ -356,8 +360,8 @@ void GalaxyView::repaintMoved()
             for (size_t j = i + 1; j < areas.size() && ! merged; ++j)
             {
                 const auto both = areas[i].getUnion (areas[j]);
-                const auto area = [] (juce::Rectangle<float> r) { return r.getWidth() * r.getHeight(); };
-                if (area (both) <= 1.25f * (area (areas[i]) + area (areas[j])))
+                const auto area = [] (juce::Rectangle<int> r) { return (juce::int64) r.getWidth() * r.getHeight(); };
+                if (areas[i].expanded (gap).intersects (areas[j]) || 4 * area (both) <= 5 * (area (areas[i]) + area (areas[j])))
                 {
                     areas[i] = both;
                     areas.erase (areas.begin() + (std::ptrdiff_t) j);
@@ -369,9 +373,15 @@ void GalaxyView::repaintMoved()
     askedAreas.clear();
     for (const auto& r : areas)
     {
-        askedAreas.add (r.getSmallestIntegerContainer());
-        repaint (r.getSmallestIntegerContainer());
+        askedAreas.add (r);
+        repaint (r);
     }
+}
+
+int GalaxyView::areaGap (float pixelsPerUnit)
+{
+    // Two areas at least this many units apart still lie apart once each is rounded out to whole pixels.
+    return juce::jmax (1, (int) std::ceil (1.0f / pixelsPerUnit));
 }
 
 juce::int64 GalaxyView::coreKey (float e)
@@ -549,20 +559,23 @@ void GalaxyView::paint (juce::Graphics& g)
 
     underLayer.draw (g);
 
-    // The clip in pieces that do not overlap: the areas asked for, and whatever else the window repaints.
-    // Only where the view's units are whole screen pixels: elsewhere the pieces' pixels might overlap.
-    const bool wholePixels = grid == PixelLayer::Grid { 1.0f, {} };
-    juce::RectangleList<int> pieces, rest (g.getClipBounds());
-    if (wholePixels)
+    // Where the window repaints only the areas the ticks asked for, each orbit line is filled area by area,
+    // so that the renderer traces it over those areas alone rather than over the span of them all. The
+    // areas lie far enough apart that their pixels do not overlap at this scale; whether the window repaints
+    // anything else is seen by taking them, grown by the rounding of their edges, out of the clip.
+    const auto pieces = [&g, this, &grid]
     {
-        pieces = askedAreas;
-        pieces.clipTo (g.getClipBounds());
-        rest.subtract (pieces);
-    }
-    const auto fillOrbit = [&g, &pieces, &rest, wholePixels] (const juce::Path& line, juce::Rectangle<float> orbit,
-                                                               float halfWidth)
+        juce::RectangleList<int> list (askedAreas);
+        list.clipTo (g.getClipBounds());
+        const int growth = areaGap (grid.scale);
+        juce::Graphics::ScopedSaveState state (g);
+        for (const auto& piece : list)
+            g.excludeClipRegion (piece.expanded (growth));
+        return g.isClipEmpty() ? list : juce::RectangleList<int>();
+    }();
+    const auto fillOrbit = [&g, &pieces] (const juce::Path& line, juce::Rectangle<float> orbit, float halfWidth)
     {
-        if (! wholePixels)
+        if (pieces.isEmpty())
         {
             g.fillPath (line);
             return;
@@ -573,12 +586,6 @@ void GalaxyView::paint (juce::Graphics& g)
                 continue;
             juce::Graphics::ScopedSaveState state (g);
             if (g.reduceClipRegion (piece))
-                g.fillPath (line);
-        }
-        if (! rest.isEmpty() && orbitMayTouch (orbit, halfWidth, rest.getBounds().toFloat()))
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            if (g.reduceClipRegion (rest))
                 g.fillPath (line);
         }
     };

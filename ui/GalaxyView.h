@@ -66,6 +66,7 @@ private:
     juce::Rectangle<float> coreArea() const;
     juce::Rectangle<float> planetArea (int module, float orbit, bool isSelected) const;
     static juce::int64 coreKey (float energy);
+    static int areaGap (float pixelsPerUnit);
     void paintSky (juce::Graphics& g, float scale);
     void paintCore (juce::Graphics& g, float energy);
     void updateUnder (juce::Rectangle<float> area);
