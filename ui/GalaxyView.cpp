@@ -94,6 +94,8 @@ GalaxyView::GalaxyView (VeltraProcessor& p)
 {
     for (auto& r : orbitRadius)
         r = -1.0f;
+    for (int m = 0; m < numModules; ++m)
+        planetSize[m] = labelWidths[m][0] = labelWidths[m][1] = -1.0f;
 
     setInterceptsMouseClicks (false, false);
     setOpaque (true);
@@ -264,20 +266,31 @@ juce::Rectangle<float> GalaxyView::coreArea() const
         .withCentre ({ (float) getWidth() / 2.0f, (float) getHeight() / 2.0f });
 }
 
-juce::Rectangle<float> GalaxyView::planetArea (int m, float r, bool isSelected) const
+float GalaxyView::sizeFromLevel (int m, bool isSelected) const
 {
-    // Where the planet of module m on an orbit of radius r is drawn at the current orbit time, at the largest
-    // size its level can give it: glow, trail and label.
+    const float lv = juce::jmin (processor.moduleLevels[m].load() * 1.6f, 1.0f);
+    return (lv * 0.35f + 1.0f) * (isSelected ? 6.5f : 4.0f);
+}
+
+float GalaxyView::labelWidth (int m, bool isSelected)
+{
+    auto& width = labelWidths[m][isSelected ? 1 : 0];
+    if (width < 0.0f)
+        width = juce::jmin (90.0f, textWidth (fromUtf8 (getModuleCatalogue()[(size_t) m].name),
+                                              qel::font (isSelected ? 10.5f : 8.5f, 1)) + 2.0f);
+    return width;
+}
+
+juce::Rectangle<float> GalaxyView::planetArea (int m, float r, bool isSelected, float z)
+{
+    // Where the planet of module m on an orbit of radius r is drawn at the current orbit time at size z:
+    // glow, trail and label.
     const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f, ry = 0.4f * r;
     const double phi = orbitTime * 0.32 / std::pow (r / 98.0, 1.5) + planetPhase[m];
     const juce::Point<float> planet (cx + (float) std::cos (phi) * r, cy + (float) std::sin (phi) * ry);
-    const float z = 1.35f * (isSelected ? 6.5f : 4.0f);
 
     auto area = juce::Rectangle<float> (7.2f * z, 7.2f * z).withCentre (planet);
-    const auto& catalogue = getModuleCatalogue();
-    const auto font = qel::font (isSelected ? 10.5f : 8.5f, 1);
-    area = area.getUnion ({ planet.x + z + 4.0f, planet.y - 7.0f,
-                            juce::jmin (90.0f, textWidth (fromUtf8 (catalogue[(size_t) m].name), font) + 2.0f), 14.0f });
+    area = area.getUnion ({ planet.x + z + 4.0f, planet.y - 7.0f, labelWidth (m, isSelected), 14.0f });
 
     if (isSelected)
         for (int j = 1; j <= 5; ++j)
@@ -318,7 +331,10 @@ void GalaxyView::repaintMoved()
             continue;
         }
 
-        moved.push_back (planetArea (m, r, m == selected).getUnion (drawnPlanets[m]));
+        // The planet's size follows its module's level as this tick finds it, and the paint that follows
+        // draws it at that size: the area asked for covers what it draws.
+        planetSize[m] = sizeFromLevel (m, m == selected);
+        moved.push_back (planetArea (m, r, m == selected, planetSize[m]).getUnion (drawnPlanets[m]));
     }
 
     if (orbitsMove)
@@ -519,7 +535,8 @@ void GalaxyView::paint (juce::Graphics& g)
     // turned or the core changed; the planets drawn anew on every paint; the dial with the vignette over them.
     // The sky and the vignette end at the rounded corners; nothing else reaches the corners.
     const auto grid = PixelLayer::gridFor (*this, g);
-    if (g.getClipBounds().contains (getLocalBounds()))
+    const bool paintsWhole = g.getClipBounds().contains (getLocalBounds());
+    if (paintsWhole)
     {
         drawnDiskAngle = diskAngle;
         drawnEnergy = energy;
@@ -615,7 +632,10 @@ void GalaxyView::paint (juce::Graphics& g)
         const auto c = juce::Colour (catalogue[(size_t) m].colour);
         const bool isSelected = m == selected;
         const juce::Rectangle<float> orbit (cx - r, cy - ry, 2.0f * r, 2.0f * ry);
-        drawnPlanets[m] = planetArea (m, r, isSelected);
+        if (paintsWhole || planetSize[m] < 0.0f)
+            planetSize[m] = sizeFromLevel (m, isSelected);
+        const float z = planetSize[m];
+        drawnPlanets[m] = planetArea (m, r, isSelected, z);
 
         // The orbit lines' outlines are kept while the orbits rest (as the context would make them).
         auto& lines = orbitLines[m];
@@ -643,6 +663,10 @@ void GalaxyView::paint (juce::Graphics& g)
             fillOrbit (lines.wide, orbit, 0.3f);
         }
 
+        // The planet's glow, trail and label lie within its area: where the clip misses that, nothing is drawn.
+        if (! g.clipRegionIntersects (drawnPlanets[m].getSmallestIntegerContainer()))
+            continue;
+
         // Outer planets move slower, as in Kepler's third law.
         const double phi = orbitTime * 0.32 / std::pow (r / 98.0, 1.5) + planetPhase[m];
         const auto onOrbit = [&] (double angle)
@@ -650,7 +674,6 @@ void GalaxyView::paint (juce::Graphics& g)
             return juce::Point<float> (cx + (float) std::cos (angle) * r, cy + (float) std::sin (angle) * ry);
         };
         const auto planet = onOrbit (phi);
-        const float lv = juce::jmin (processor.moduleLevels[m].load() * 1.6f, 1.0f);
 
         if (isSelected)
         {
@@ -660,8 +683,6 @@ void GalaxyView::paint (juce::Graphics& g)
                 fillCircle (g, onOrbit (phi - 0.1 * j), 3.5f - 0.5f * (float) j);
             }
         }
-
-        const float z = (lv * 0.35f + 1.0f) * (isSelected ? 6.5f : 4.0f);
 
         g.setGradientFill (juce::ColourGradient (c.withAlpha ((juce::uint8) 128), planet,
                                                  c.withAlpha ((juce::uint8) 0), planet.translated (3.6f * z, 0.0f), true));
@@ -685,24 +706,29 @@ void GalaxyView::paint (juce::Graphics& g)
         overlayLayer.draw (g);
     }
 
+    // The header and the caption, where the clip reaches the bands they lie in.
+    drawnTempo = tempoText (processor.hostBpm.load());
     const auto dim = theme.isLight ? juce::Colour (0xffb9bcc6) : theme.colour (28);
     const auto regular = qel::font (10.0f, 0), medium = qel::font (10.0f, 1);
 
-    const auto galaxia = fromUtf8 ("Galaxia \xc2\xb7 ");
-    const float wG = textWidth (galaxia, regular);
-    drawText (g, galaxia, { 14.0f, 9.0f, 200.0f, 14.0f }, regular, dim, juce::Justification::centredLeft);
-    drawText (g, fromUtf8 (catalogue[(size_t) juce::jlimit (0, numModules - 1, selected)].name),
-              { 14.0f + wG, 9.0f, 200.0f, 14.0f }, medium, headerText, juce::Justification::centredLeft);
+    if (g.clipRegionIntersects ({ 0, 0, getWidth(), 30 }))
+    {
+        const auto galaxia = fromUtf8 ("Galaxia \xc2\xb7 ");
+        const float wG = textWidth (galaxia, regular);
+        drawText (g, galaxia, { 14.0f, 9.0f, 200.0f, 14.0f }, regular, dim, juce::Justification::centredLeft);
+        drawText (g, fromUtf8 (catalogue[(size_t) juce::jlimit (0, numModules - 1, selected)].name),
+                  { 14.0f + wG, 9.0f, 200.0f, 14.0f }, medium, headerText, juce::Justification::centredLeft);
 
-    const juce::String bpm (" BPM");
-    const float wB = textWidth (bpm, regular);
-    drawnTempo = tempoText (processor.hostBpm.load());
-    drawText (g, bpm, { w - 14.0f - wB, 9.0f, wB, 14.0f }, regular, dim, juce::Justification::right);
-    drawText (g, drawnTempo, { w - 14.0f - wB - 60.0f, 9.0f, 60.0f, 14.0f }, medium, headerText,
-              juce::Justification::right);
+        const juce::String bpm (" BPM");
+        const float wB = textWidth (bpm, regular);
+        drawText (g, bpm, { w - 14.0f - wB, 9.0f, wB, 14.0f }, regular, dim, juce::Justification::right);
+        drawText (g, drawnTempo, { w - 14.0f - wB - 60.0f, 9.0f, 60.0f, 14.0f }, medium, headerText,
+                  juce::Justification::right);
+    }
 
-    drawText (g, "Cada planeta es un efecto activo de tu cadena", { 14.0f, h - 23.0f, w - 28.0f, 14.0f }, regular,
-              dim.withAlpha ((juce::uint8) 191), juce::Justification::centredLeft);
+    if (g.clipRegionIntersects ({ 0, getHeight() - 30, getWidth(), 30 }))
+        drawText (g, "Cada planeta es un efecto activo de tu cadena", { 14.0f, h - 23.0f, w - 28.0f, 14.0f }, regular,
+                  dim.withAlpha ((juce::uint8) 191), juce::Justification::centredLeft);
     drawnSelected = selected;
 }
 

@@ -64,7 +64,9 @@ private:
 
     juce::Rectangle<float> diskArea() const;
     juce::Rectangle<float> coreArea() const;
-    juce::Rectangle<float> planetArea (int module, float orbit, bool isSelected) const;
+    juce::Rectangle<float> planetArea (int module, float orbit, bool isSelected, float size);
+    float sizeFromLevel (int module, bool isSelected) const;
+    float labelWidth (int module, bool isSelected);
     static juce::int64 coreKey (float energy);
     static int areaGap (float pixelsPerUnit);
     void paintSky (juce::Graphics& g, float scale);
@@ -83,6 +85,8 @@ private:
     double drawnDiskAngle = 0.0, underAngle = 0.0;
     float drawnEnergy = 0.0f, underEnergy = 0.0f;
     juce::Rectangle<float> drawnPlanets[numModules];
+    float planetSize[numModules];         // as the last tick or whole paint found it from the module's level
+    float labelWidths[numModules][2];     // of each planet's label, unselected and selected
     juce::String drawnTempo;
     int drawnSelected = -1;
 
