@@ -43,21 +43,39 @@ inline void readCubicRun (const float* buf, int mask, int writeIndex, const floa
     const __m128 half = _mm_set1_ps (0.5f), c15 = _mm_set1_ps (1.5f), c2 = _mm_set1_ps (2.0f), c25 = _mm_set1_ps (2.5f);
     const __m128i masks = _mm_set1_epi32 (mask);
     const __m128i steps = _mm_setr_epi32 (0, 1, 2, 3);
+    const __m128i three = _mm_set1_epi32 (3);
     for (; m + 4 <= n; m += 4)
     {
         const __m128 d = _mm_max_ps (_mm_min_ps (_mm_loadu_ps (delays + m), top), one);
         const __m128i whole = _mm_cvttps_epi32 (d);
         const __m128 t = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
         const __m128i b = _mm_sub_epi32 (_mm_add_epi32 (_mm_set1_epi32 (writeIndex + m), steps), whole);
-        alignas (16) int i0[4], i1[4], i2[4], i3[4];
-        _mm_store_si128 ((__m128i*) i0, _mm_and_si128 (b, masks));
-        _mm_store_si128 ((__m128i*) i1, _mm_and_si128 (_mm_sub_epi32 (b, _mm_set1_epi32 (1)), masks));
-        _mm_store_si128 ((__m128i*) i2, _mm_and_si128 (_mm_sub_epi32 (b, _mm_set1_epi32 (2)), masks));
-        _mm_store_si128 ((__m128i*) i3, _mm_and_si128 (_mm_sub_epi32 (b, _mm_set1_epi32 (3)), masks));
-        const __m128 y0 = _mm_setr_ps (buf[i0[0]], buf[i0[1]], buf[i0[2]], buf[i0[3]]);
-        const __m128 y1 = _mm_setr_ps (buf[i1[0]], buf[i1[1]], buf[i1[2]], buf[i1[3]]);
-        const __m128 y2 = _mm_setr_ps (buf[i2[0]], buf[i2[1]], buf[i2[2]], buf[i2[3]]);
-        const __m128 y3 = _mm_setr_ps (buf[i3[0]], buf[i3[1]], buf[i3[2]], buf[i3[3]]);
+        const __m128i newest = _mm_and_si128 (b, masks);
+        __m128 y0, y1, y2, y3;
+        if (_mm_movemask_epi8 (_mm_cmplt_epi32 (newest, three)) == 0)
+        {
+            // No read wraps round the end of the ring: each read's four samples lie side by side, oldest
+            // first, so one load per read and a transpose give the four samples of all four reads.
+            alignas (16) int at[4];
+            _mm_store_si128 ((__m128i*) at, newest);
+            y3 = _mm_loadu_ps (buf + at[0] - 3);
+            y2 = _mm_loadu_ps (buf + at[1] - 3);
+            y1 = _mm_loadu_ps (buf + at[2] - 3);
+            y0 = _mm_loadu_ps (buf + at[3] - 3);
+            _MM_TRANSPOSE4_PS (y3, y2, y1, y0);
+        }
+        else
+        {
+            alignas (16) int i0[4], i1[4], i2[4], i3[4];
+            _mm_store_si128 ((__m128i*) i0, newest);
+            _mm_store_si128 ((__m128i*) i1, _mm_and_si128 (_mm_sub_epi32 (b, _mm_set1_epi32 (1)), masks));
+            _mm_store_si128 ((__m128i*) i2, _mm_and_si128 (_mm_sub_epi32 (b, _mm_set1_epi32 (2)), masks));
+            _mm_store_si128 ((__m128i*) i3, _mm_and_si128 (_mm_sub_epi32 (b, three), masks));
+            y0 = _mm_setr_ps (buf[i0[0]], buf[i0[1]], buf[i0[2]], buf[i0[3]]);
+            y1 = _mm_setr_ps (buf[i1[0]], buf[i1[1]], buf[i1[2]], buf[i1[3]]);
+            y2 = _mm_setr_ps (buf[i2[0]], buf[i2[1]], buf[i2[2]], buf[i2[3]]);
+            y3 = _mm_setr_ps (buf[i3[0]], buf[i3[1]], buf[i3[2]], buf[i3[3]]);
+        }
         // y1 + t * (0.5 (y2 - y0) + t * ((y0 - 2.5 y1 + 2 y2 - 0.5 y3) + t * (1.5 (y1 - y2) + 0.5 (y3 - y0))))
         const __m128 inner = _mm_add_ps (_mm_mul_ps (c15, _mm_sub_ps (y1, y2)), _mm_mul_ps (half, _mm_sub_ps (y3, y0)));
         const __m128 middle = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (y0, _mm_mul_ps (c25, y1)), _mm_mul_ps (c2, y2)),

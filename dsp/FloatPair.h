@@ -31,6 +31,12 @@ struct FloatPair
     friend FloatPair operator/ (FloatPair x, FloatPair y) noexcept { return { _mm_div_ps (x.v, y.v) }; }
     // std::clamp for finite values.
     friend FloatPair clamp (FloatPair x, FloatPair lo, FloatPair hi) noexcept { return { _mm_max_ps (_mm_min_ps (x.v, hi.v), lo.v) }; }
+    // Per lane x > y ? ifGreater : otherwise, without a branch.
+    friend FloatPair select (FloatPair x, FloatPair y, FloatPair ifGreater, FloatPair otherwise) noexcept
+    {
+        const __m128 greater = _mm_cmpgt_ps (x.v, y.v);
+        return { _mm_or_ps (_mm_and_ps (greater, ifGreater.v), _mm_andnot_ps (greater, otherwise.v)) };
+    }
 #else
     float a, b;
 
@@ -47,6 +53,10 @@ struct FloatPair
     friend FloatPair clamp (FloatPair x, FloatPair lo, FloatPair hi) noexcept
     {
         return { std::clamp (x.a, lo.a, hi.a), std::clamp (x.b, lo.b, hi.b) };
+    }
+    friend FloatPair select (FloatPair x, FloatPair y, FloatPair ifGreater, FloatPair otherwise) noexcept
+    {
+        return { x.a > y.a ? ifGreater.a : otherwise.a, x.b > y.b ? ifGreater.b : otherwise.b };
     }
 #endif
 };
