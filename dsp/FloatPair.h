@@ -60,4 +60,14 @@ struct FloatPair
     }
 #endif
 };
+
+// A constant in every lane, for routines written once for a float and for pairs and vectors of floats.
+template <typename V>
+V splat (float x) noexcept;
+
+template <>
+inline float splat<float> (float x) noexcept { return x; }
+
+template <>
+inline FloatPair splat<FloatPair> (float x) noexcept { return FloatPair::both (x); }
 } // namespace veltra::dsp
