@@ -26,21 +26,6 @@ inline FloatPair readCubicPair (const float* firstBuf, const float* secondBuf, i
     return CubicWeights::weighted (v0, v1, v2, v3, y0, y1, y2, y3);
 }
 
-#if VELTRA_FLOAT_PAIR_SSE
-// Four floats side by side, for CubicWeights' steps on four reads at once.
-struct FloatQuad
-{
-    __m128 v;
-
-    friend FloatQuad operator+ (FloatQuad x, FloatQuad y) noexcept { return { _mm_add_ps (x.v, y.v) }; }
-    friend FloatQuad operator- (FloatQuad x, FloatQuad y) noexcept { return { _mm_sub_ps (x.v, y.v) }; }
-    friend FloatQuad operator* (FloatQuad x, FloatQuad y) noexcept { return { _mm_mul_ps (x.v, y.v) }; }
-};
-
-template <>
-inline FloatQuad splat<FloatQuad> (float x) noexcept { return { _mm_set1_ps (x) }; }
-#endif
-
 // Reads of a run of samples that all come before the run's writes: out[m] = line.readCubicAhead
 // (delays[m], m) for the line whose buffer, mask and write index are given. The caller makes sure no read
 // reaches a sample the run itself is about to write, that is every clamped delay's whole part is at

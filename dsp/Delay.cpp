@@ -76,7 +76,7 @@ struct DuckFollower
     void step (float magnitude, FloatPair& envelope, FloatPair& gain) const noexcept
     {
         const FloatPair e = FloatPair::both (magnitude);
-        envelope = select (e, envelope, attackIn * e + attack * envelope, releaseIn * e + release * envelope);
+        envelope = selectGreater (e, envelope, attackIn * e + attack * envelope, releaseIn * e + release * envelope);
         const FloatPair level = clamp (FloatPair::both (5.0f) * envelope, FloatPair::both (0.0f), FloatPair::both (1.0f));
         const FloatPair target = FloatPair::both (1.0f) - level * FloatPair::both (0.7f);
         gain = gain + (target - gain) * FloatPair::both (0.002f);
