@@ -1,6 +1,7 @@
 #include "Delay.h"
 
 #include "CubicPair.h"
+#include "PreciseSin.h"
 #include "TubeCurve.h"
 
 #include <algorithm>
@@ -36,6 +37,51 @@ void saturateRun (float* y, int n, float drive, float fb) noexcept
         y[m] = tubeCurve (drive * y[m]) / drive * fb;
     }
 }
+
+// The smallest of n > 0 values, none of them NaN.
+float smallest (const float* x, int n) noexcept
+{
+    float least = x[0];
+    int m = 0;
+#if VELTRA_FLOAT_PAIR_SSE
+    if (n >= 4)
+    {
+        __m128 v = _mm_loadu_ps (x);
+        for (m = 4; m + 4 <= n; m += 4)
+            v = _mm_min_ps (v, _mm_loadu_ps (x + m));
+        v = _mm_min_ps (v, _mm_movehl_ps (v, v));
+        v = _mm_min_ss (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+        least = _mm_cvtss_f32 (v);
+    }
+#endif
+    for (; m < n; ++m)
+        least = std::min (least, x[m]);
+    return least;
+}
+
+// The ducking follower, its envelope and gain held in both lanes of a pair: the envelope follows the input's
+// magnitude, with the attack when it rises and the release when it falls, and the gain glides towards
+// 1 - 0.7 min (5 envelope, 1). Both of the envelope's steps are worked out and one kept, and the clamp is a
+// min and a max, so that no branch waits on the signal.
+struct DuckFollower
+{
+    FloatPair attack, release, attackIn, releaseIn;
+
+    DuckFollower (float attackCoefficient, float releaseCoefficient) noexcept
+        : attack (FloatPair::both (attackCoefficient)), release (FloatPair::both (releaseCoefficient)),
+          attackIn (FloatPair::both (1.0f - attackCoefficient)), releaseIn (FloatPair::both (1.0f - releaseCoefficient))
+    {
+    }
+
+    void step (float magnitude, FloatPair& envelope, FloatPair& gain) const noexcept
+    {
+        const FloatPair e = FloatPair::both (magnitude);
+        envelope = selectGreater (e, envelope, attackIn * e + attack * envelope, releaseIn * e + release * envelope);
+        const FloatPair level = clamp (FloatPair::both (5.0f) * envelope, FloatPair::both (0.0f), FloatPair::both (1.0f));
+        const FloatPair target = FloatPair::both (1.0f) - level * FloatPair::both (0.7f);
+        gain = gain + (target - gain) * FloatPair::both (0.002f);
+    }
+};
 
 float cornerCoefficient (float hz, float fs) noexcept
 {
@@ -110,6 +156,7 @@ void Delay::runReverse (float* left, float* right, int numSamples, const RunSett
     const FloatPair limit = FloatPair::both (4.5f), negLimit = FloatPair::both (-4.5f);
     const FloatPair c27 = FloatPair::both (27.0f), c9 = FloatPair::both (9.0f);
     const FloatPair wet = FloatPair::both (r.wet), dry = FloatPair::both (r.dry);
+    const DuckFollower follower (duckAttack, duckRelease);
 
     {
         for (int i = 0; i < numSamples; ++i)
@@ -174,11 +221,10 @@ void Delay::runReverse (float* left, float* right, int numSamples, const RunSett
 
             if (r.ducking)
             {
-                const float e = std::abs (monoIn);
-                const float c = e > duckEnvelope ? duckAttack : duckRelease;
-                duckEnvelope = (1.0f - c) * e + c * duckEnvelope;
-                const float target = 1.0f - std::clamp (5.0f * duckEnvelope, 0.0f, 1.0f) * 0.7f;
-                duckGain += (target - duckGain) * 0.002f;
+                FloatPair envelope = FloatPair::both (duckEnvelope), gain = FloatPair::both (duckGain);
+                follower.step (std::abs (monoIn), envelope, gain);
+                duckEnvelope = envelope.first();
+                duckGain = gain.first();
             }
             else
             {
@@ -211,26 +257,51 @@ void Delay::run (float* left, float* right, int numSamples, const RunSettings& r
 {
     const int mask = lines[0].mask;
     const float maxDelay = (float) (mask - 4);
-    const FloatPair glide = FloatPair::both (0.0006f), two = FloatPair::both (2.0f);
+    const FloatPair glide = FloatPair::both (0.0006f);
     FloatPair glided = FloatPair::of (delaySamples[0], delaySamples[1]);
 
-    float delaysLeft[chunkLength], delaysRight[chunkLength];
+    float delaysLeft[chunkLength], delaysRight[chunkLength], swings[chunkLength];
     for (int chunk = 0; chunk < numSamples; chunk += chunkLength)
     {
         const int length = std::min (chunkLength, numSamples - chunk);
-        float nearest = maxDelay;
+
+        // The LFO's phases one after the other, then their sines side by side.
         for (int n = 0; n < length; ++n)
         {
-            const float swing = std::sin (6.2831855f * (float) modPhase) * r.depth;
+            swings[n] = 6.2831855f * (float) modPhase;
             modPhase += r.increment;
             if (modPhase > 1.0)
                 modPhase -= 1.0;
-            glided = glided + (r.targets - glided) * glide;
-            const FloatPair delays = glided + FloatPair::of (swing, -swing) + two;
-            delaysLeft[n] = delays.first();
-            delaysRight[n] = delays.second();
-            nearest = std::min ({ nearest, delaysLeft[n], delaysRight[n] });
         }
+        const float depth = r.depth;
+        for (int n = 0; n < length; ++n)
+            swings[n] = preciseSin (swings[n]) * depth;
+
+        // The glide step by step until it stands still: once a step leaves both times as they are, so
+        // does every later step.
+        int n = 0;
+        for (; n < length; ++n)
+        {
+            const FloatPair next = glided + (r.targets - glided) * glide;
+            if (next.first() == glided.first() && next.second() == glided.second())
+                break;
+            glided = next;
+            delaysLeft[n] = glided.first();
+            delaysRight[n] = glided.second();
+        }
+        const float heldLeft = glided.first(), heldRight = glided.second();
+        for (; n < length; ++n)
+        {
+            delaysLeft[n] = heldLeft;
+            delaysRight[n] = heldRight;
+        }
+
+        for (int m = 0; m < length; ++m)
+        {
+            delaysLeft[m] = (delaysLeft[m] + swings[m]) + 2.0f;
+            delaysRight[m] = (delaysRight[m] - swings[m]) + 2.0f;
+        }
+        const float nearest = std::min (maxDelay, std::min (smallest (delaysLeft, length), smallest (delaysRight, length)));
 
         // The whole part of the shortest clamped read: a piece of up to that many samples reads only
         // samples written before it.
@@ -269,8 +340,8 @@ void Delay::runPiece (float* left, float* right, int length, const float* delays
     FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
     const FloatPair lowCutCoefficient = r.lowCutCoefficient, toneCoefficient = r.toneCoefficient;
     const bool ducking = r.ducking;
-    float envelope = duckEnvelope, gain = duckGain;
-    const float attack = duckAttack, release = duckRelease;
+    FloatPair envelope = FloatPair::both (duckEnvelope), gain = FloatPair::both (duckGain);
+    const DuckFollower follower (duckAttack, duckRelease);
     for (int n = 0; n < length; ++n)
     {
         if constexpr (! frozen)
@@ -282,21 +353,13 @@ void Delay::runPiece (float* left, float* right, int length, const float* delays
             repeatsRight[n] = tone.second();
         }
         if (ducking)
-        {
-            const float e = std::abs ((left[n] + right[n]) * 0.5f);
-            const float c = e > envelope ? attack : release;
-            envelope = (1.0f - c) * e + c * envelope;
-            const float target = 1.0f - std::clamp (5.0f * envelope, 0.0f, 1.0f) * 0.7f;
-            gain += (target - gain) * 0.002f;
-        }
+            follower.step (std::abs ((left[n] + right[n]) * 0.5f), envelope, gain);
         else
-        {
-            gain = 1.0f;
-        }
-        duckGains[n] = gain;
+            gain = FloatPair::both (1.0f);
+        duckGains[n] = gain.first();
     }
-    duckEnvelope = envelope;
-    duckGain = gain;
+    duckEnvelope = envelope.first();
+    duckGain = gain.first();
 
     if constexpr (frozen)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FloatPair.h"
 #include "Module.h"
 #include "TubeCurve.h"
 
@@ -37,15 +38,21 @@ struct CubicWeights
         return std::min (std::max (delaySamples, 1.0f), (float) (mask - 4));
     }
 
-    static void weightsAt (float t, float& v0, float& v1, float& v2, float& v3) noexcept
+    // The weights for fraction t and the weighted sum, written once for a float and for the pairs and
+    // vectors of floats (V with the same operations, constants by splat<V>), so that every cubic read, one
+    // at a time or side by side, takes the same steps and rounds alike.
+    template <typename V>
+    static void weightsAt (V t, V& v0, V& v1, V& v2, V& v3) noexcept
     {
-        v0 = t * (-0.5f + t * (1.0f - 0.5f * t));
-        v1 = 1.0f + t * t * (-2.5f + 1.5f * t);
-        v2 = t * (0.5f + t * (2.0f - 1.5f * t));
-        v3 = t * t * (-0.5f + 0.5f * t);
+        const V half = splat<V> (0.5f), one = splat<V> (1.0f), onePointFive = splat<V> (1.5f);
+        v0 = t * (splat<V> (-0.5f) + t * (one - half * t));
+        v1 = one + t * t * (splat<V> (-2.5f) + onePointFive * t);
+        v2 = t * (half + t * (splat<V> (2.0f) - onePointFive * t));
+        v3 = t * t * (splat<V> (-0.5f) + half * t);
     }
 
-    static float weighted (float v0, float v1, float v2, float v3, float y0, float y1, float y2, float y3) noexcept
+    template <typename V>
+    static V weighted (V v0, V v1, V v2, V v3, V y0, V y1, V y2, V y3) noexcept
     {
         return v1 * y1 + (v0 * y0 + v2 * y2 + v3 * y3);
     }

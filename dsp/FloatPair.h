@@ -31,6 +31,12 @@ struct FloatPair
     friend FloatPair operator/ (FloatPair x, FloatPair y) noexcept { return { _mm_div_ps (x.v, y.v) }; }
     // std::clamp for finite values.
     friend FloatPair clamp (FloatPair x, FloatPair lo, FloatPair hi) noexcept { return { _mm_max_ps (_mm_min_ps (x.v, hi.v), lo.v) }; }
+    // Per lane x > y ? ifGreater : otherwise, without a branch.
+    friend FloatPair selectGreater (FloatPair x, FloatPair y, FloatPair ifGreater, FloatPair otherwise) noexcept
+    {
+        const __m128 greater = _mm_cmpgt_ps (x.v, y.v);
+        return { _mm_or_ps (_mm_and_ps (greater, ifGreater.v), _mm_andnot_ps (greater, otherwise.v)) };
+    }
 #else
     float a, b;
 
@@ -48,6 +54,35 @@ struct FloatPair
     {
         return { std::clamp (x.a, lo.a, hi.a), std::clamp (x.b, lo.b, hi.b) };
     }
+    friend FloatPair selectGreater (FloatPair x, FloatPair y, FloatPair ifGreater, FloatPair otherwise) noexcept
+    {
+        return { x.a > y.a ? ifGreater.a : otherwise.a, x.b > y.b ? ifGreater.b : otherwise.b };
+    }
 #endif
 };
+
+// A constant in every lane, for routines written once for a float and for pairs and vectors of floats.
+template <typename V>
+V splat (float x) noexcept;
+
+template <>
+inline float splat<float> (float x) noexcept { return x; }
+
+template <>
+inline FloatPair splat<FloatPair> (float x) noexcept { return FloatPair::both (x); }
+
+#if VELTRA_FLOAT_PAIR_SSE
+// Four floats side by side, for such a routine on four values at once where SSE is there.
+struct FloatQuad
+{
+    __m128 v;
+
+    friend FloatQuad operator+ (FloatQuad x, FloatQuad y) noexcept { return { _mm_add_ps (x.v, y.v) }; }
+    friend FloatQuad operator- (FloatQuad x, FloatQuad y) noexcept { return { _mm_sub_ps (x.v, y.v) }; }
+    friend FloatQuad operator* (FloatQuad x, FloatQuad y) noexcept { return { _mm_mul_ps (x.v, y.v) }; }
+};
+
+template <>
+inline FloatQuad splat<FloatQuad> (float x) noexcept { return { _mm_set1_ps (x) }; }
+#endif
 } // namespace veltra::dsp

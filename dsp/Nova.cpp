@@ -427,7 +427,8 @@ void Nova::grainRun (DelayLine& line, const GrainReads& reads, const float* in, 
     const int mask = line.mask;
     int m = 0;
 #if VELTRA_FLOAT_PAIR_SSE
-    // Four samples at once, each lane the same IEEE steps as CubicWeights' set and apply.
+    // Four samples at once: the clamp and split as in CubicWeights::set, lane by lane, then its weights and
+    // weighted sum on the four lanes.
     const __m128 one = _mm_set1_ps (1.0f), top = _mm_set1_ps ((float) (mask - 4));
     const __m128i steps = _mm_setr_epi32 (1, 2, 3, 4);
     const auto read4 = [&] (const float* delays, int at) noexcept
@@ -443,16 +444,10 @@ void Nova::grainRun (DelayLine& line, const GrainReads& reads, const float* in, 
             return _mm_setr_ps (buf[(i[0] - k) & mask], buf[(i[1] - k) & mask], buf[(i[2] - k) & mask],
                                 buf[(i[3] - k) & mask]);
         };
-        const __m128 y0 = at4 (0), y1 = at4 (1), y2 = at4 (2), y3 = at4 (3);
-        const __m128 half = _mm_set1_ps (0.5f);
-        // weightsAt (t)
-        const __m128 t2 = _mm_mul_ps (t, t);
-        const __m128 v0 = _mm_mul_ps (t, _mm_add_ps (_mm_set1_ps (-0.5f), _mm_mul_ps (t, _mm_sub_ps (one, _mm_mul_ps (half, t)))));
-        const __m128 v1 = _mm_add_ps (one, _mm_mul_ps (t2, _mm_add_ps (_mm_set1_ps (-2.5f), _mm_mul_ps (_mm_set1_ps (1.5f), t))));
-        const __m128 v2 = _mm_mul_ps (t, _mm_add_ps (half, _mm_mul_ps (t, _mm_sub_ps (_mm_set1_ps (2.0f), _mm_mul_ps (_mm_set1_ps (1.5f), t)))));
-        const __m128 v3 = _mm_mul_ps (t2, _mm_add_ps (_mm_set1_ps (-0.5f), _mm_mul_ps (half, t)));
-        return _mm_add_ps (_mm_mul_ps (v1, y1),
-                           _mm_add_ps (_mm_add_ps (_mm_mul_ps (v0, y0), _mm_mul_ps (v2, y2)), _mm_mul_ps (v3, y3)));
+        FloatQuad v0, v1, v2, v3;
+        CubicWeights::weightsAt (FloatQuad { t }, v0, v1, v2, v3);
+        return CubicWeights::weighted (v0, v1, v2, v3, FloatQuad { at4 (0) }, FloatQuad { at4 (1) }, FloatQuad { at4 (2) },
+                                       FloatQuad { at4 (3) }).v;
     };
     for (; m + 4 <= n; m += 4)
     {

@@ -1,8 +1,11 @@
+#include "dsp/CubicPair.h"
+#include "dsp/CubicTap.h"
 #include "dsp/DspRoutines.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace veltra;
 using namespace veltra::dsp;
@@ -48,6 +51,51 @@ TEST (DelayLine, AllocationAndCubicRead)
     line.clear();
     EXPECT_EQ (line.writeIndex, 0);
     EXPECT_EQ (line.readCubic (3.0f), 0.0f);
+}
+
+// The runs and pairs of reads are DelayLine::readCubicAhead's steps side by side: the same float, bit for bit,
+// for fractions, whole numbers, the clamps at both ends, and reads whose four samples straddle the start
+// of the ring.
+TEST (DelayLine, EveryCubicReadRoutineGivesTheSameSample)
+{
+    DelayLine first, second;
+    first.allocate (200);
+    second.allocate (200);
+    XorShift32 noise;
+    for (int i = 0; i < 300; ++i)
+    {
+        first.write (noise.nextBipolar());
+        second.write (noise.nextBipolar());
+    }
+    const float maxDelay = (float) (first.mask - 4);
+    const auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+    constexpr int n = 19;   // four at a time and a tail
+    for (int start = 0; start <= first.mask; start += 3)
+    {
+        first.writeIndex = second.writeIndex = start;
+        float delays[n], reversed[n], runOut[n], modulatedOut[n];
+        for (int m = 0; m < n; ++m)
+        {
+            delays[m] = 0.5f + (float) m * 13.37f + (float) start * 0.011f;   // below 1 .. past the top
+            reversed[m] = delays[n - 1 - m];
+        }
+        delays[3] = (float) n;
+        delays[7] = 1.0e6f;
+        readCubicRun (first.buffer.data(), first.mask, start, delays, runOut, n);
+        modulatedReadRun (first, delays, modulatedOut, n);
+        for (int m = 0; m < n; ++m)
+        {
+            const float expected = first.readCubicAhead (delays[m], m);
+            EXPECT_TRUE (sameBits (runOut[m], expected)) << "run, start " << start << ", read " << m;
+            EXPECT_TRUE (sameBits (modulatedOut[m], expected)) << "modulated run, start " << start << ", read " << m;
+
+            const FloatPair pair = readCubicPair (first.buffer.data(), second.buffer.data(), first.mask, start,
+                                                  FloatPair::of (delays[m], reversed[m]), FloatPair::both (maxDelay));
+            EXPECT_TRUE (sameBits (pair.first(), first.readCubic (delays[m]))) << "pair, start " << start;
+            EXPECT_TRUE (sameBits (pair.second(), second.readCubic (reversed[m]))) << "pair, start " << start;
+        }
+    }
 }
 
 TEST (AllPass, PassesEnergyUnchanged)

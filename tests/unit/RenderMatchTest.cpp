@@ -197,6 +197,20 @@ std::vector<RenderCase> renderCases()
                                test::makeNeutral (p, renderRate, blockSize);
                                test::setRaw (p, "m_space", space);
                            } });
+    // The master cuts: both on (the pass that runs them together), then mid-input the low cut alone at
+    // another corner.
+    cases.push_back ({ "master_cuts",
+                       [] (VeltraProcessor& p)
+                       {
+                           test::makeNeutral (p, renderRate, blockSize);
+                           test::setRaw (p, "m_low", 0.6f);
+                           test::setRaw (p, "m_high", 0.5f);
+                       },
+                       [] (VeltraProcessor& p)
+                       {
+                           test::setRaw (p, "m_low", 0.3f);
+                           test::setRaw (p, "m_high", 0.0f);
+                       } });
     cases.push_back ({ "all_ten_space_half", [] (VeltraProcessor& p)
                        {
                            test::makeNeutral (p, renderRate, blockSize);
