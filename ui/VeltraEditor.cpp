@@ -23,7 +23,7 @@ VeltraEditor::VeltraEditor (VeltraProcessor& p)
     setSize (width, heightForWidth (width));
 
     initialised = true;
-    startTimer (tickMs);
+    frames = juce::VBlankAttachment (this, [this] { frame (juce::Time::getMillisecondCounterHiRes()); });
 }
 
 VeltraEditor::~VeltraEditor()
@@ -53,36 +53,46 @@ void VeltraEditor::resized()
     {
         sizeDirty = true;
         saveCountdown = saveDelayTicks;
+        startTimer (tickMs);
     }
 }
 
-void VeltraEditor::timerCallback()
+void VeltraEditor::frame (double nowMs)
 {
-    // A window that cannot be seen is neither animated nor repainted: its timer then runs 8 times slower,
-    // only to notice when it is seen again and to go on with the deferred save.
-    const bool slow = getTimerInterval() == tickMs * unseenTicks;
-    if (! onScreen || --checkCountdown <= 0)
+    const double elapsed = lastFrameMs < 0.0 ? tickPeriodMs : nowMs - lastFrameMs;
+    lastFrameMs = nowMs;
+    frameBacklogMs = juce::jlimit (0.0, 2.0 * tickPeriodMs, frameBacklogMs + elapsed);
+    while (frameBacklogMs >= tickPeriodMs)
+    {
+        frameBacklogMs -= tickPeriodMs;
+        tick();
+    }
+}
+
+void VeltraEditor::tick()
+{
+    // A window that cannot be seen is neither animated nor repainted; whether it can is asked of the window
+    // system every few ticks while it is seen, and every eight while it is not.
+    if (--checkCountdown <= 0)
     {
         onScreen = veltra::ui::isOnScreen (*this);
-        checkCountdown = seenCheckTicks;
+        checkCountdown = onScreen ? seenCheckTicks : unseenTicks;
     }
 
     if (content != nullptr && onScreen)
         content->tick();
+}
 
-    const int interval = onScreen || getPeer() == nullptr ? tickMs : tickMs * unseenTicks;
-    if (isTimerRunning() && getTimerInterval() != interval)
-        startTimer (interval);
-
-    if (sizeDirty && saveCountdown > 0)
+void VeltraEditor::timerCallback()
+{
+    // The deferred save of the window's width, about a second after the last resize.
+    if (sizeDirty && saveCountdown > 0 && --saveCountdown == 0)
     {
-        saveCountdown = juce::jmax (0, saveCountdown - (slow ? unseenTicks : 1));
-        if (saveCountdown == 0)
-        {
-            writeWindowSize();
-            sizeDirty = false;
-        }
+        writeWindowSize();
+        sizeDirty = false;
     }
+    if (! sizeDirty)
+        stopTimer();
 }
 
 void VeltraEditor::applyTheme()

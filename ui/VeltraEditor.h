@@ -9,7 +9,8 @@
 #include <memory>
 
 // The processor's window: the 1200 x 700 content scaled to the window width, kept at that aspect ratio,
-// with the editor's one timer and the window width remembered for the next editor.
+// animated in ticks of 1/30 s paced by the display's frames, and the window width remembered for the next
+// editor. Its timer runs only while a resize waits to be saved.
 class VeltraEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
@@ -19,6 +20,12 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+
+    // One display frame at `nowMs` (milliseconds on the high-resolution counter): the animation advances by
+    // as many whole ticks as the time since the last frame holds, at most two after a stall.
+    void frame (double nowMs);
+    // One tick of the animation: the content moves on, if its window can be seen.
+    void tick();
 
     // Makes the current theme effective in the shared look and repaints everything.
     void applyTheme();
@@ -35,7 +42,8 @@ public:
     static constexpr int minWidth = 720, minHeight = 420, maxWidth = 1920, maxHeight = 1120;
     static constexpr int saveDelayTicks = 30;
     static constexpr int tickMs = 33;
-    // While its window cannot be seen the editor only looks at it again every 8 ticks' time.
+    static constexpr double tickPeriodMs = 1000.0 / 30.0;
+    // While its window cannot be seen the editor only looks at it again every 8 ticks.
     static constexpr int unseenTicks = 8;
     // While it is seen, whether its window still is gets checked every 4 ticks (it asks the window system).
     static constexpr int seenCheckTicks = 4;
@@ -47,6 +55,10 @@ public:
     int saveCountdown = 0;
     bool onScreen = false;
     int checkCountdown = 0;
+    double lastFrameMs = -1.0, frameBacklogMs = 0.0;
+    // Calls frame() at each frame of the display the window is on, with no timer of the editor's own: the
+    // window system wakes for those frames anyway.
+    juce::VBlankAttachment frames;
 
 private:
     void writeWindowSize();

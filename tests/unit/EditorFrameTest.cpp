@@ -134,49 +134,50 @@ TEST_F (EditorFrameTest, FramesPaintedAreaByAreaEqualTheWholeFrame)
 TEST_F (EditorFrameTest, AnEditorThatCannotBeSeenNeitherTicksNorPaints)
 {
     auto editor = std::make_unique<VeltraEditor> (p);
-    editor->stopTimer();
     auto* dirty = new DirtyAreas (*editor);
     editor->setCachedComponentImage (dirty);
     auto& galaxy = editor->content->galaxyView;
+    double now = 1000.0;
+    const auto frames = [&] (int n)
+    {
+        for (int i = 0; i < n; ++i)
+            editor->frame (now += VeltraEditor::tickPeriodMs);
+    };
 
     // In no window at all, as before a host shows it.
     editor->setVisible (true);
     dirty->areas.clear();
     const double orbit = galaxy.orbitTime;
-    editor->setSize (1000, 583);   // the deferred save of the width still counts down
-    for (int i = 0; i < 40; ++i)
-        editor->timerCallback();
+    frames (40);
     EXPECT_EQ (galaxy.orbitTime, orbit);
-    EXPECT_FALSE (editor->sizeDirty);
-    dirty->areas.clear();
-    editor->timerCallback();
     EXPECT_TRUE (dirty->areas.isEmpty());
 
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display for a real window";
 
-    // In a window on the screen it animates; with that window unmapped behind its back (as a host hides
-    // its window) or the editor hidden, it stops within the ticks after which it looks at its window again,
-    // and its timer slows down.
+    // In a window on the screen it animates, one tick per thirtieth of a second of frames whatever the
+    // display's rate; with that window unmapped behind its back (as a host hides its window) or the editor
+    // hidden, it stops within the ticks after which it looks at its window again.
     editor->addToDesktop (0);
-    editor->startTimer (VeltraEditor::tickMs);   // the test calls the timer itself; this sets its interval
     auto* peer = editor->getPeer();
     ASSERT_NE (peer, nullptr);
-    editor->timerCallback();
+    frames (VeltraEditor::unseenTicks);
     EXPECT_GT (galaxy.orbitTime, orbit);
-    EXPECT_EQ (editor->getTimerInterval(), VeltraEditor::tickMs);
+    const double shown = galaxy.orbitTime;
+    for (int i = 0; i < 30; ++i)
+        editor->frame (now += 10.0);   // a display at 100 Hz
+    EXPECT_NEAR (galaxy.orbitTime - shown, 9.0 / 30.0, 1.0e-9);
+    editor->frame (now += 1000.0);     // after a stall the animation catches up by two ticks at most
+    EXPECT_NEAR (galaxy.orbitTime - shown, 11.0 / 30.0, 1.0e-9);
 
     const auto stopsWithin = [&] (const char* what)
     {
-        for (int i = 0; i < VeltraEditor::seenCheckTicks; ++i)
-            editor->timerCallback();
+        frames (VeltraEditor::seenCheckTicks);
         const double stopped = galaxy.orbitTime;
         dirty->areas.clear();
-        for (int i = 0; i < 5; ++i)
-            editor->timerCallback();
+        frames (2 * VeltraEditor::unseenTicks);
         EXPECT_EQ (galaxy.orbitTime, stopped) << what;
         EXPECT_TRUE (dirty->areas.isEmpty()) << what;
-        EXPECT_EQ (editor->getTimerInterval(), VeltraEditor::tickMs * VeltraEditor::unseenTicks) << what;
     };
 
     peer->setVisible (false);
@@ -184,14 +185,12 @@ TEST_F (EditorFrameTest, AnEditorThatCannotBeSeenNeitherTicksNorPaints)
 
     peer->setVisible (true);
     const double unmapped = galaxy.orbitTime;
-    editor->timerCallback();
+    frames (VeltraEditor::unseenTicks);
     EXPECT_GT (galaxy.orbitTime, unmapped);
-    EXPECT_EQ (editor->getTimerInterval(), VeltraEditor::tickMs);
 
     editor->setVisible (false);
     stopsWithin ("hidden");
 
-    editor->stopTimer();
     editor->setCachedComponentImage (nullptr);
     editor->removeFromDesktop();
 }

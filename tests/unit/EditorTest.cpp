@@ -55,8 +55,8 @@ TEST_F (EditorTest, CreateEditorGivesTheScaledContentInAResizableFixedAspectWind
     EXPECT_TRUE (editor->isResizable());
     EXPECT_EQ (&editor->getLookAndFeel(), &editor->lookAndFeel);
     EXPECT_EQ (&editor->content->getLookAndFeel(), &editor->lookAndFeel);
-    EXPECT_TRUE (editor->isTimerRunning());
-    EXPECT_EQ (editor->getTimerInterval(), 33);
+    EXPECT_FALSE (editor->isTimerRunning());   // it runs only while a resize waits to be saved
+    EXPECT_FALSE (editor->frames.isEmpty());
     EXPECT_TRUE (editor->initialised);
     EXPECT_FALSE (editor->sizeDirty);
 
@@ -163,6 +163,7 @@ TEST_F (EditorTest, AResizeIsSavedOnceAboutASecondAfterItSettles)
 
     editor.setSize (1000, 583);
     EXPECT_TRUE (editor.sizeDirty);
+    EXPECT_TRUE (editor.isTimerRunning());
     ticks (editor, 29);
     EXPECT_FALSE (sizeFile().exists());
 
@@ -173,6 +174,7 @@ TEST_F (EditorTest, AResizeIsSavedOnceAboutASecondAfterItSettles)
     ticks (editor, 1);
     EXPECT_EQ (sizeFile().loadFileAsString(), "1100");
     EXPECT_FALSE (editor.sizeDirty);
+    EXPECT_FALSE (editor.isTimerRunning());
 
     sizeFile().deleteFile();
     ticks (editor, 60);
