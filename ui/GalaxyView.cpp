@@ -106,6 +106,7 @@ GalaxyView::~GalaxyView()
     starfield = {};
     vignette = {};
     disk = {};
+    diskBlocks = {};
 }
 
 int GalaxyView::starCount (int pixelWidth, int pixelHeight)
@@ -249,6 +250,7 @@ void GalaxyView::buildDisk (float s, juce::Colour armColour)
             }
         }
     }
+    diskBlocks = OpaqueBlocks (disk);
 }
 
 juce::Rectangle<float> GalaxyView::diskArea() const
@@ -478,7 +480,7 @@ void GalaxyView::updateUnder (juce::Rectangle<float> area)
     underEnergy = drawnEnergy;
     underLayer.copyFrom (skyLayer, area);
 
-    if (disk.isValid())
+    if (disk.isValid() && diskBlocks.isValid())
     {
         const float n = (float) disk.getWidth();
         const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f;
@@ -491,7 +493,7 @@ void GalaxyView::updateUnder (juce::Rectangle<float> area)
         const auto reach = juce::Rectangle<float> (2.0f * diskReach * 0.675f + 2.0f, 2.0f * diskReach * 0.3875f + 2.0f)
                                .withCentre ({ cx, cy });
         const auto toPixels = underLayer.unitsToPixels();
-        blendTurned (underLayer.getImage(), underLayer.pixelsOf (area), disk, toUnits.followedBy (toPixels),
+        blendTurned (underLayer.getImage(), underLayer.pixelsOf (area), disk, diskBlocks, toUnits.followedBy (toPixels),
                      reach.transformedBy (toPixels));
     }
 

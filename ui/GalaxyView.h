@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PixelLayer.h"
+#include "TurnedBlend.h"
 #include "../processor/VeltraProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,6 +44,7 @@ public:
     juce::Image starfield;
     juce::Image vignette;
     juce::Image disk;
+    OpaqueBlocks diskBlocks;   // where the disk holds anything
     float cacheScale = -1.0f;
     int cacheTheme = -1;
     double orbitTime = 0.0;

@@ -112,7 +112,25 @@ inline void blendSample (juce::uint32* dest, const juce::uint8* top, const juce:
 #endif
 } // namespace
 
-void blendTurned (juce::Image& target, juce::Rectangle<int> area, const juce::Image& source,
+OpaqueBlocks::OpaqueBlocks (const juce::Image& image)
+{
+    if (! image.isValid())
+        return;
+    columns = ((image.getWidth() + 1) >> shift) + 1;
+    blocks.assign ((size_t) (columns * (((image.getHeight() + 1) >> shift) + 1)), 0);
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        const auto* row = reinterpret_cast<const juce::uint32*> (data.getLinePointer (y));
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (row[x] != 0)
+                for (int qy = juce::jmax (0, y - 1); qy <= y; ++qy)
+                    for (int qx = juce::jmax (0, x - 1); qx <= x; ++qx)
+                        blocks[(size_t) ((qy >> shift) * columns + (qx >> shift))] = 1;
+    }
+}
+
+void blendTurned (juce::Image& target, juce::Rectangle<int> area, const juce::Image& source, const OpaqueBlocks& opaque,
                   const juce::AffineTransform& transform, juce::Rectangle<float> reach)
 {
     const auto inverse = transform.inverted();
@@ -145,6 +163,15 @@ void blendTurned (juce::Image& target, juce::Rectangle<int> area, const juce::Im
         auto* dest = reinterpret_cast<juce::uint32*> (to.getPixelPointer (x0, y));
         for (int i = 0; i < count; ++i, ++dest, hx.next(), hy.next())
         {
+            const int loX = hx.n >> 8, loY = hy.n >> 8;
+            if (! (juce::isPositiveAndBelow (loX, maxX) && juce::isPositiveAndBelow (loY, maxY)))
+                continue;   // the disk's rim: transparent
+
+            // Transparent samples leave the pixel as it is. Most of the disk is empty, in large parts that
+            // the block map shows; within the blocks that hold something, testing each sample would cost more
+            // than blending it, since the particles lie scattered and the outcome cannot be foreseen.
+            if (! opaque.mayHold (loX, loY))
+                continue;
 #if VELTRA_TURNED_BLEND_SSE2
             const int aheadX = juce::jlimit (0, maxX, (hx.n + prefetchDistance * hx.step) >> 8);
             const int aheadY = juce::jlimit (0, maxY - 1, (hy.n + prefetchDistance * hy.step) >> 8);
@@ -152,12 +179,6 @@ void blendTurned (juce::Image& target, juce::Rectangle<int> area, const juce::Im
             _mm_prefetch (reinterpret_cast<const char*> (ahead), _MM_HINT_T0);
             _mm_prefetch (reinterpret_cast<const char*> (ahead + from.lineStride), _MM_HINT_T0);
 #endif
-            const int loX = hx.n >> 8, loY = hy.n >> 8;
-            if (! (juce::isPositiveAndBelow (loX, maxX) && juce::isPositiveAndBelow (loY, maxY)))
-                continue;   // the disk's rim: transparent
-
-            // Transparent samples leave the pixel as it is; testing for them costs more than blending them,
-            // since the disk's particles lie scattered and the test's outcome cannot be foreseen.
             const auto* top = from.getLinePointer (loY) + (size_t) loX * 4;
             blendSample (dest, top, top + from.lineStride, hx.n & 255, hy.n & 255);
         }
