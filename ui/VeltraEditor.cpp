@@ -15,6 +15,8 @@ VeltraEditor::VeltraEditor (VeltraProcessor& p)
     content = std::make_unique<veltra::ui::Content> (p, [this] { applyTheme(); });
     addAndMakeVisible (*content);
 
+    // Opaque: the window behind the editor is not painted under it.
+    setOpaque (true);
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
@@ -37,6 +39,10 @@ VeltraEditor::~VeltraEditor()
 
 void VeltraEditor::paint (juce::Graphics& g)
 {
+    // The content covers the window but for the rounding at its edges; the renderer does not leave out a
+    // scaled child on its own, so the fill behind it is left out here, all but a pixel at its edges.
+    if (content != nullptr)
+        g.excludeClipRegion (content->getBoundsInParent().reduced (1));
     g.fillAll (qel::getCurrentTheme().colour (2));
 }
 
