@@ -27,9 +27,11 @@ private:
 // Blends `source`, placed by `transform` (its pixels to the target's), over the pixels of `target` within
 // `area` and within the ellipse `reach` (in target pixels), sampling it between pixels the way the renderer's
 // medium quality does: the pixel centre mapped back, less half a pixel, and the four neighbours weighted in
-// 256ths. It is the renderer's drawing of a turned image over an elliptic clip, without the clip's edge
-// table, and gives the same pixels; outside `reach` the source must be transparent. Both images are ARGB;
-// `opaque` is made from the source and lets the transparent parts go by without reading them.
+// 256ths, and blended with the renderer's arithmetic. It is the renderer's drawing of a turned image over an
+// elliptic clip, without the clip's edge table; the positions are stepped along each row from where it enters
+// the ellipse, so they may round apart from the renderer's by a 256th of a pixel. Outside `reach` the source
+// must be transparent. Both images are ARGB; `opaque` is made from the source and lets its transparent parts
+// go by without reading them.
 void blendTurned (juce::Image& target, juce::Rectangle<int> area, const juce::Image& source, const OpaqueBlocks& opaque,
                   const juce::AffineTransform& transform, juce::Rectangle<float> reach);
 } // namespace veltra::ui
