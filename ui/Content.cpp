@@ -15,7 +15,6 @@ namespace
 {
 const char* const masterIds[6] = { "m_color", "m_space", "m_width", "m_low", "m_high", "m_vol" };
 const VeltraProcessor::ChainOrder moduleOrder { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
-constexpr double tickSeconds = 1.0 / 30.0;
 } // namespace
 
 Content::Content (VeltraProcessor& p, std::function<void()> themeChanged)

@@ -29,8 +29,9 @@ public:
     void select (int module);
     // Rebuilds the panels for the selected module and repaints everything.
     void refresh();
-    // One 33 ms step: animations, meters, and repaints after a change in the processor.
+    // One step of 1/30 s: animations, meters, and repaints after a change in the processor.
     void tick();
+    static constexpr double tickSeconds = 1.0 / 30.0;
 
     void paint (juce::Graphics& g) override;
     void resized() override;

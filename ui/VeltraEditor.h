@@ -42,7 +42,7 @@ public:
     static constexpr int minWidth = 720, minHeight = 420, maxWidth = 1920, maxHeight = 1120;
     static constexpr int saveDelayTicks = 30;
     static constexpr int tickMs = 33;
-    static constexpr double tickPeriodMs = 1000.0 / 30.0;
+    static constexpr double tickPeriodMs = 1000.0 * veltra::ui::Content::tickSeconds;
     // While its window cannot be seen the editor only looks at it again every 8 ticks.
     static constexpr int unseenTicks = 8;
     // While it is seen, whether its window still is gets checked every 4 ticks (it asks the window system).
