@@ -1,7 +1,5 @@
 #include "VeltraProcessor.h"
 
-#include "../ui/VeltraEditor.h"
-
 #include "../dsp/Delay.h"
 #include "../dsp/Filter.h"
 #include "../dsp/Focus.h"
@@ -113,14 +111,4 @@ bool VeltraProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     if (in == out)
         return true;
     return in == juce::AudioChannelSet::mono() && out == juce::AudioChannelSet::stereo();
-}
-
-juce::AudioProcessorEditor* VeltraProcessor::createEditor()
-{
-    return new VeltraEditor (*this);
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VeltraProcessor();
 }
