@@ -23,6 +23,30 @@ std::vector<char> withTrailerSize (std::vector<char> state, uint64_t size)
     return state;
 }
 
+// The state with its private data replaced by `data` (and its size field to match).
+std::vector<char> withPrivateData (const std::vector<char>& state, const std::vector<char>& data)
+{
+    const auto sizeAt = state.size() - privateMarker.size() - sizeof (uint64_t);
+    uint64_t size = 0;
+    for (size_t i = 0; i < sizeof (uint64_t); ++i)
+        size |= (uint64_t) (unsigned char) state[sizeAt + i] << (8 * i);
+    std::vector<char> result (state.begin(), state.begin() + (long) (sizeAt - size));
+    result.insert (result.end(), data.begin(), data.end());
+    for (size_t i = 0; i < sizeof (uint64_t); ++i)
+        result.push_back ((char) ((data.size() >> (8 * i)) & 0xff));
+    result.insert (result.end(), privateMarker.begin(), privateMarker.end());
+    return result;
+}
+
+std::vector<char> privateDataOf (const std::vector<char>& state)
+{
+    const auto sizeAt = state.size() - privateMarker.size() - sizeof (uint64_t);
+    uint64_t size = 0;
+    for (size_t i = 0; i < sizeof (uint64_t); ++i)
+        size |= (uint64_t) (unsigned char) state[sizeAt + i] << (8 * i);
+    return { state.begin() + (long) (sizeAt - size), state.begin() + (long) sizeAt };
+}
+
 uint64_t trailerSize (const std::vector<char>& state)
 {
     const auto at = state.size() - privateMarker.size() - sizeof (uint64_t);
@@ -103,6 +127,43 @@ TEST (HostileInput, StateWithALyingTrailerSizeIsRefusedWhole)
     onHostThread ([&] { EXPECT_EQ (setState (target, saved), kResultTrue); });
     EXPECT_EQ (stateValues (target.componentState()), stateValues (saved));
     EXPECT_EQ (rootAttribute (target.componentState(), "preset"), rootAttribute (saved, "preset"));
+}
+
+// The client's private data (the host's bypass) is taken only in the form the client writes. A tree nested
+// hundreds of thousands deep (which overflowed the stack of JUCE's reader) or one announcing two thousand
+// million children is passed over: the plug-in's own state before it is restored all the same.
+TEST (HostileInput, StatePrivateDataIsTakenOnlyInItsOwnForm)
+{
+    Instance source, target;
+    std::string error;
+    ASSERT_TRUE (source.create (error)) << error;
+    ASSERT_TRUE (target.create (error)) << error;
+
+    onHostThread ([&]
+    {
+        source.hostSets (source.programId, source.programValue (4));
+        source.hostSets (source.bypassId, 1.0);
+        source.process();
+    });
+    const auto saved = source.componentState();
+    stateAtProgram (target, 8);
+
+    std::vector<char> deep, wide { 'A', 0, 0, 4, -1, -1, -1, 0x7f };
+    for (int level = 0; level < 400000; ++level)
+        deep.insert (deep.end(), { 'A', 0, 0, 1, 1 });
+
+    for (const auto* data : { &deep, &wide })
+    {
+        SCOPED_TRACE (data == &deep ? "deep" : "wide");
+        onHostThread ([&] { setState (target, withPrivateData (saved, *data)); });
+        EXPECT_EQ (stateValues (target.componentState()), stateValues (saved));
+    }
+
+    // The client's own form still brings the host's bypass back.
+    const auto before = stateAtProgram (target, 8);
+    ASSERT_NE (privateDataOf (before), privateDataOf (saved));
+    onHostThread ([&] { setState (target, saved); });
+    EXPECT_EQ (privateDataOf (target.componentState()), privateDataOf (saved));
 }
 
 // A block longer than the announced maximum (512) is processed whole, as that many blocks of the maximum
