@@ -3,6 +3,7 @@
 // Run under AddressSanitizer too, where reading or writing past a buffer stops the test.
 #include "HostInstance.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -23,14 +24,21 @@ std::vector<char> withTrailerSize (std::vector<char> state, uint64_t size)
     return state;
 }
 
+uint64_t trailerSize (const std::vector<char>& state)
+{
+    const auto at = state.size() - privateMarker.size() - sizeof (uint64_t);
+    uint64_t size = 0;
+    for (size_t i = 0; i < sizeof (uint64_t); ++i)
+        size |= (uint64_t) (unsigned char) state[at + i] << (8 * i);
+    return size;
+}
+
 // The state with its private data replaced by `data` (and its size field to match).
 std::vector<char> withPrivateData (const std::vector<char>& state, const std::vector<char>& data)
 {
     const auto sizeAt = state.size() - privateMarker.size() - sizeof (uint64_t);
-    uint64_t size = 0;
-    for (size_t i = 0; i < sizeof (uint64_t); ++i)
-        size |= (uint64_t) (unsigned char) state[sizeAt + i] << (8 * i);
-    std::vector<char> result (state.begin(), state.begin() + (long) (sizeAt - size));
+    const auto size = trailerSize (state);
+    std::vector<char> result (state.begin(), state.begin() + (std::ptrdiff_t) (sizeAt - size));
     result.insert (result.end(), data.begin(), data.end());
     for (size_t i = 0; i < sizeof (uint64_t); ++i)
         result.push_back ((char) ((data.size() >> (8 * i)) & 0xff));
@@ -41,19 +49,8 @@ std::vector<char> withPrivateData (const std::vector<char>& state, const std::ve
 std::vector<char> privateDataOf (const std::vector<char>& state)
 {
     const auto sizeAt = state.size() - privateMarker.size() - sizeof (uint64_t);
-    uint64_t size = 0;
-    for (size_t i = 0; i < sizeof (uint64_t); ++i)
-        size |= (uint64_t) (unsigned char) state[sizeAt + i] << (8 * i);
-    return { state.begin() + (long) (sizeAt - size), state.begin() + (long) sizeAt };
-}
-
-uint64_t trailerSize (const std::vector<char>& state)
-{
-    const auto at = state.size() - privateMarker.size() - sizeof (uint64_t);
-    uint64_t size = 0;
-    for (size_t i = 0; i < sizeof (uint64_t); ++i)
-        size |= (uint64_t) (unsigned char) state[at + i] << (8 * i);
-    return size;
+    const auto size = trailerSize (state);
+    return { state.begin() + (std::ptrdiff_t) (sizeAt - size), state.begin() + (std::ptrdiff_t) sizeAt };
 }
 
 tresult setState (Instance& instance, const std::vector<char>& bytes)
@@ -98,7 +95,7 @@ TEST (HostileInput, StateWithALyingTrailerSizeIsRefusedWhole)
     const auto saved = stateAtProgram (source, 3);
     const auto before = stateAtProgram (target, 7);
     ASSERT_GT (saved.size(), privateMarker.size() + 16);
-    ASSERT_EQ (std::string (saved.end() - (long) privateMarker.size(), saved.end()), privateMarker);
+    ASSERT_EQ (std::string (saved.end() - (std::ptrdiff_t) privateMarker.size(), saved.end()), privateMarker);
 
     const auto truthful = trailerSize (saved);
     const uint64_t largestFitting = saved.size() - privateMarker.size() - 2 * sizeof (uint64_t);
