@@ -1,5 +1,6 @@
 #include "OutsideCalls.h"
 
+#include "FileManager.h"
 #include "SaveDialog.h"
 
 namespace veltra::ui
@@ -16,7 +17,7 @@ OutsideCalls& outsideCalls()
             // No modal loop: the window deletes itself once dismissed, after the completion ran.
             dialog->enterModalState (true, juce::ModalCallbackFunction::create (std::move (done)), true);
         },
-        [] (const juce::File& folder) { return folder.startAsProcess(); },
+        [] (const juce::File& folder) { return showInFileManager (folder); },
         [] (const juce::URL& url) { return url.launchInDefaultBrowser(); }
     };
     return calls;
