@@ -409,6 +409,26 @@ juce::int64 GalaxyView::coreKey (float e)
     return (juce::int64) juce::roundToInt (R * 100.0f) * 1024 + alpha;
 }
 
+void GalaxyView::drawOverView (juce::Graphics& g, const juce::Image& image, float s) const
+{
+    // Built for this scale, the image's pixels land 1:1 on the screen's. Built for another (the images are
+    // kept across changes of up to 5 %), it is stretched over the view: drawn for the current scale it would
+    // fall short of the right and bottom edges after an enlargement, and reach past them after a shrink.
+    // Stretched, each pixel takes the image's nearest one, which keeps the stars sharp and costs little
+    // while a window is being resized.
+    const int W = juce::roundToInt ((float) getWidth() * s), H = juce::roundToInt ((float) getHeight() * s);
+    if (image.getWidth() == W && image.getHeight() == H)
+    {
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / s));
+        return;
+    }
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) getWidth() / (float) image.getWidth(),
+                                                                (float) getHeight() / (float) image.getHeight()));
+}
+
 void GalaxyView::paintSky (juce::Graphics& g, float s)
 {
     juce::Path clip;
@@ -416,7 +436,7 @@ void GalaxyView::paintSky (juce::Graphics& g, float s)
     g.reduceClipRegion (clip);
     g.setOpacity (1.0f);
     if (starfield.isValid())
-        g.drawImageTransformed (starfield, juce::AffineTransform::scale (1.0f / s));
+        drawOverView (g, starfield, s);
 }
 
 void GalaxyView::paintCore (juce::Graphics& g, float e)
@@ -471,7 +491,7 @@ void GalaxyView::paintDialAndVignette (juce::Graphics& g, float s)
 
     g.setOpacity (1.0f);
     if (vignette.isValid())
-        g.drawImageTransformed (vignette, juce::AffineTransform::scale (1.0f / s));
+        drawOverView (g, vignette, s);
 }
 
 void GalaxyView::updateUnder (juce::Rectangle<float> area)

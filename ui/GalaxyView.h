@@ -71,6 +71,8 @@ private:
     float labelWidth (int module, bool isSelected);
     static juce::int64 coreKey (float energy);
     static int areaGap (float pixelsPerUnit);
+    // Draws the sky or the vignette over the whole view at this pixel scale.
+    void drawOverView (juce::Graphics& g, const juce::Image& image, float scale) const;
     void paintSky (juce::Graphics& g, float scale);
     void paintCore (juce::Graphics& g, float energy);
     void updateUnder (juce::Rectangle<float> area);

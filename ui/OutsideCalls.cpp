@@ -1,5 +1,7 @@
 #include "OutsideCalls.h"
 
+#include "EditorAlert.h"
+#include "FileManager.h"
 #include "SaveDialog.h"
 
 namespace veltra::ui
@@ -16,7 +18,11 @@ OutsideCalls& outsideCalls()
             // No modal loop: the window deletes itself once dismissed, after the completion ran.
             dialog->enterModalState (true, juce::ModalCallbackFunction::create (std::move (done)), true);
         },
-        [] (const juce::File& folder) { return folder.startAsProcess(); },
+        [] (const juce::String& title, const juce::String& message, juce::Component* owner)
+        {
+            createNotice (title, message, owner).release()->enterModalState (true, nullptr, true);
+        },
+        [] (const juce::File& folder) { return showInFileManager (folder); },
         [] (const juce::URL& url) { return url.launchInDefaultBrowser(); }
     };
     return calls;

@@ -6,30 +6,27 @@
 namespace veltra::ui
 {
 SaveDialog::SaveDialog (const juce::String& currentPresetName, juce::Component* ownerComponent)
-    : juce::AlertWindow ("Save preset", "Name for your preset:", juce::MessageBoxIconType::NoIcon, ownerComponent),
-      owner (ownerComponent)
+    : EditorAlert ("Save preset", "Name for your preset:", ownerComponent)
 {
-    if (ownerComponent != nullptr)
-    {
-        // The editor's look, set before the field and buttons are made so they are built with it.
-        setLookAndFeel (&ownerComponent->getLookAndFeel());
-        ownerComponent->addComponentListener (this);
-    }
-
     addTextEditor ("name", initialSaveName (currentPresetName), {}, false);
-    // The alert window gives its fields the combo-box outline colour of their own; without it the field
-    // takes its outline from the look and feel, which follows the theme.
-    if (auto* field = getTextEditor ("name"))
-        field->removeColour (juce::TextEditor::outlineColourId);
     addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
     addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-}
 
-SaveDialog::~SaveDialog()
-{
-    if (owner != nullptr)
-        owner->removeComponentListener (this);
-    setLookAndFeel (nullptr);
+    if (auto* field = getTextEditor ("name"))
+    {
+        // The alert window gives its fields the combo-box outline colour of their own; without it the field
+        // takes its outline from the look and feel, which follows the theme.
+        field->removeColour (juce::TextEditor::outlineColourId);
+
+        // The alert window puts its buttons first in the keyboard order, so the focus it takes on becoming
+        // modal, or when its window is given the focus, would land on SAVE, where typing does nothing. The
+        // field comes first instead; it selects its whole text when it gains the focus. Return and Escape
+        // pass through it to the buttons.
+        field->setExplicitFocusOrder (1);
+        for (auto* child : getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                button->setExplicitFocusOrder (2);
+    }
 }
 
 juce::String SaveDialog::typedName() const
@@ -37,25 +34,35 @@ juce::String SaveDialog::typedName() const
     return getTextEditorContents ("name");
 }
 
-void SaveDialog::componentBeingDeleted (juce::Component& component)
-{
-    component.removeComponentListener (this);
-    orphaned = true;
-    // The look and feel dies with the editor, before this window's deferred deletion.
-    setLookAndFeel (nullptr);
-    exitModalState (0);
-}
-
 juce::String initialSaveName (const juce::String& currentPresetName)
 {
     return currentPresetName == "Default" ? juce::String ("My preset") : currentPresetName;
 }
 
-bool saveDialogResult (PresetManager& presets, int result, const juce::String& text,
-                       const std::function<void()>& onDone)
+juce::String saveFailedMessage (const juce::String& typedName)
 {
-    if (result != 1 || ! savePresetFile (presets, text))
+    const auto name = typedName.trim();
+    if (name.isEmpty())
+        return "The preset needs a name to be saved.";
+
+    // A name pasted in at any length still gives a message box of a sensible size.
+    constexpr int longestShown = 60;
+    const auto shown = name.length() <= longestShown ? name : name.substring (0, longestShown).trimEnd() + "...";
+    return "The preset \"" + shown + "\" could not be saved. Try another name, or check that the presets "
+           "folder can be written.";
+}
+
+bool saveDialogResult (PresetManager& presets, int result, const juce::String& text,
+                       const std::function<void()>& onDone, juce::Component* owner)
+{
+    if (result != 1)
         return false;
+
+    if (! savePresetFile (presets, text))
+    {
+        outsideCalls().showNotice ("Preset not saved", saveFailedMessage (text), owner);
+        return false;
+    }
 
     if (onDone)
         onDone();
@@ -73,7 +80,7 @@ void launchSaveDialog (PresetManager& presets, juce::Component* target, std::fun
         // An orphaned dialog was closed because its editor went; its preset manager may be gone too.
         if (weak == nullptr || weak->isOrphaned())
             return;
-        saveDialogResult (*manager, result, weak->typedName(), done);
+        saveDialogResult (*manager, result, weak->typedName(), done, weak->getOwner());
     });
 }
 

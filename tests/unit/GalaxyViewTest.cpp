@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace veltra;
 using namespace veltra::test;
@@ -36,15 +38,24 @@ struct GalaxyViewTest : ::testing::Test
     }
 
     // Paints at the given pixel scale, as a window at that display scale would.
-    juce::Image renderAt (float scale)
+    static juce::Image renderAt (ui::GalaxyView& v, float scale)
     {
-        view.setTransform (juce::AffineTransform::scale (scale));
+        v.setTransform (juce::AffineTransform::scale (scale));
         juce::Image image (juce::Image::ARGB, juce::roundToInt (556 * scale), juce::roundToInt (482 * scale), true);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
-        view.paintEntireComponent (g, false);
-        view.setTransform ({});
+        v.paintEntireComponent (g, false);
+        v.setTransform ({});
         return image;
+    }
+
+    juce::Image renderAt (float scale) { return renderAt (view, scale); }
+
+    std::unique_ptr<ui::GalaxyView> freshView()
+    {
+        auto v = std::make_unique<ui::GalaxyView> (p);
+        v->setBounds (view.getBounds());
+        return v;
     }
 };
 
@@ -123,6 +134,73 @@ TEST_F (GalaxyViewTest, SmallScaleChangesKeepTheImages)
 
     renderAt (4.0f);   // clamped
     EXPECT_FLOAT_EQ (view.cacheScale, 2.5f);
+}
+
+// A window dragged a little wider keeps the images built at the scale before: they must still cover the
+// view, its sky to every edge and its vignette darkening the corners as a fresh build does, never leaving
+// a band of nothing along the right and bottom edges (or reaching past them when it shrinks).
+TEST_F (GalaxyViewTest, ImagesKeptAcrossSmallResizesStillCoverTheView)
+{
+    struct Drag
+    {
+        const char* what;
+        std::vector<int> widths;   // window widths, one paint at each
+    };
+    const auto steps = [] (int from, int to, int by)
+    {
+        std::vector<int> widths;
+        for (int width = from; by > 0 ? width <= to : width >= to; width += by)
+            widths.push_back (width);
+        return widths;
+    };
+    const Drag drags[] = {
+        { "1308 to 1351", { 1308, 1351 } },
+        { "dragged from 1200 to 1800", steps (1200, 1800, 30) },
+        { "dragged from 1800 to 1500", steps (1800, 1500, -60) },
+        { "shrunk a little", { 1351, 1308 } },
+    };
+
+    for (const auto& drag : drags)
+    {
+        auto dragged = freshView();
+        for (int width : drag.widths)
+        {
+            const float scale = (float) width / 1200.0f;
+            const auto image = renderAt (*dragged, scale);
+            const auto trace = juce::String (drag.what) + " at " + juce::String (width);
+            // Every pixel wholly inside the view, away from its rounded corners, is painted opaque (but for a
+            // level of the clip's smoothing where the view's edge falls on a pixel's edge).
+            const int right = (int) std::floor (556.0f * scale), bottom = (int) std::floor (482.0f * scale);
+            const int corner = (int) std::ceil (13.0f * scale);
+            int uncovered = 0;
+            for (int y = 0; y < bottom; ++y)
+                for (int x = 0; x < right; ++x)
+                    if ((x >= corner && x < right - corner) || (y >= corner && y < bottom - corner))
+                        uncovered += image.getPixelAt (x, y).getAlpha() < 250 ? 1 : 0;
+            EXPECT_EQ (uncovered, 0) << trace;
+            if (uncovered > 0)
+                break;
+        }
+
+        // The edges look as a window opened at that width shows them.
+        const float scale = (float) drag.widths.back() / 1200.0f;
+        const auto kept = renderAt (*dragged, scale);
+        const auto fresh = renderAt (*freshView(), scale);
+        const auto edgeBrightness = [scale] (const juce::Image& image, bool rightEdge)
+        {
+            const int band = juce::roundToInt (24.0f * scale), w = image.getWidth() - 1, h = image.getHeight() - 1;
+            const auto area = rightEdge ? juce::Rectangle<int> (w - band, band, band, h - 2 * band)
+                                        : juce::Rectangle<int> (band, h - band, w - 2 * band, band);
+            double sum = 0.0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    sum += image.getPixelAt (x, y).getBrightness();
+            return 255.0 * sum / (double) (area.getWidth() * area.getHeight());
+        };
+        for (bool rightEdge : { true, false })
+            EXPECT_NEAR (edgeBrightness (kept, rightEdge), edgeBrightness (fresh, rightEdge), 0.25)
+                << drag.what << (rightEdge ? ", right edge" : ", bottom edge");
+    }
 }
 
 TEST_F (GalaxyViewTest, RebuildingGivesIdenticalImages)

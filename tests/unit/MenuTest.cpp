@@ -12,6 +12,11 @@
 using namespace veltra;
 using namespace veltra::test;
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
 struct MenuTest : ::testing::Test
@@ -60,6 +65,30 @@ juce::Array<juce::Typeface::Ptr> facesOfMenuElement (juce::LookAndFeel& look, co
     else
         look.drawPopupMenuItemWithOptions (g, area, highlighted, item, options);
     return recorder.faces;
+}
+
+// Runs the message loop until `done` holds, for at most `timeoutMs`: a real window's focus, its buttons'
+// clicks and the end of its modal state arrive through it. JUCE offers its loop as a call only to
+// programs built for modal loops; its message pump underneath is the same on every platform.
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+// Handles the messages already posted.
+void settle()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
 }
 
 juce::StringArray factoryNames (const VeltraProcessor& p)
@@ -370,6 +399,91 @@ TEST_F (MenuTest, SaveDialogAsksForANameWithSaveOnReturnAndCancelOnEscape)
     target.setLookAndFeel (nullptr);
 }
 
+// In a real window, opened as the menu opens it: the dialog has the keyboard at once, on its name field
+// with the name selected, so that typing replaces it; Escape and Return then pass through the field and end
+// the dialog as CANCEL and SAVE do.
+TEST_F (MenuTest, TheSaveDialogTakesTheKeyboardWithItsNameSelected)
+{
+    VELTRA_NEEDS_DISPLAY();
+    ui::outsideCalls().showDialog = outside.saved.showDialog;
+    juce::Component target;
+    qel::qel_default::LookAndFeel look;
+    target.setLookAndFeel (&look);
+    p.presets.loadFactoryPreset (0);
+    const auto file = getPresetsFolder().getChildFile ("Night Choir.qelp");
+
+    for (const int ending : { juce::KeyPress::escapeKey, juce::KeyPress::returnKey })
+    {
+        const bool saves = ending == juce::KeyPress::returnKey;
+        int done = 0;
+        ui::presetsMenuResult ({ &p.presets, {}, &target, [&] { ++done; } }, ui::savePresetItem);
+        juce::Component::SafePointer<ui::SaveDialog> dialog (
+            dynamic_cast<ui::SaveDialog*> (juce::Component::getCurrentlyModalComponent()));
+        ASSERT_NE (dialog, nullptr);
+        auto* field = dialog->getTextEditor ("name");
+        auto* peer = dialog->getPeer();
+        ASSERT_TRUE (field != nullptr && peer != nullptr);
+
+        EXPECT_TRUE (pumpUntil ([&] { return field->hasKeyboardFocus (false); }, 5000))
+            << "focus on " << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                                   ? juce::Component::getCurrentlyFocusedComponent()->getName() : juce::String ("nothing"));
+        EXPECT_EQ (field->getHighlightedText(), "My preset");
+
+        // A user's first key press comes after what opening the window posted (the field's own notice of
+        // its first text, which would otherwise put that text back over the typed one).
+        settle();
+        for (const auto c : juce::String ("Night Choir"))
+            peer->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+        EXPECT_EQ (field->getText(), "Night Choir");
+
+        peer->handleKeyPress (juce::KeyPress (ending));
+        ASSERT_TRUE (pumpUntil ([&] { return dialog == nullptr; }, 5000));
+        EXPECT_EQ (done, saves ? 1 : 0);
+        EXPECT_EQ (file.existsAsFile(), saves);
+        EXPECT_EQ (p.presets.currentPresetName, saves ? "Night Choir" : "Default");
+    }
+    target.setLookAndFeel (nullptr);
+}
+
+// The notice of a failed save: the editor's look and faces, one "OK" that Return and Escape press too, and
+// it is orphaned when the editor goes.
+TEST_F (MenuTest, TheNoticeIsInTheEditorsLookAndEndsWithIt)
+{
+    VELTRA_NEEDS_DISPLAY();
+    qel::qel_default::LookAndFeel look;
+    auto target = std::make_unique<juce::Component>();
+    target->setLookAndFeel (&look);
+    auto* gfx = qel::SharedGfx::getInstance();
+
+    auto notice = ui::createNotice ("Preset not saved", ui::saveFailedMessage ("Night Choir"), target.get());
+    EXPECT_EQ (notice->getName(), "Preset not saved");
+    EXPECT_EQ (&notice->getLookAndFeel(), &look);
+    std::vector<juce::Button*> buttons;
+    for (auto* child : notice->getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child))
+            buttons.push_back (b);
+    ASSERT_EQ (buttons.size(), 1u);
+    EXPECT_EQ (buttons[0]->getButtonText(), "OK");
+    EXPECT_TRUE (buttons[0]->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (buttons[0]->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)));
+
+    juce::Image image (juce::Image::ARGB, notice->getWidth(), notice->getHeight(), true);
+    GlyphFaceRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        notice->paintEntireComponent (g, false);
+    }
+    EXPECT_EQ (foreignFaces (recorder.faces).joinIntoString (", "), "");
+    EXPECT_TRUE (recorder.faces.contains (gfx->bold));      // title and button
+    EXPECT_TRUE (recorder.faces.contains (gfx->regular));   // message
+
+    // Bound to the editor as the save dialog is. (Not shown on the screen here: under Wine a window that
+    // was shown takes seconds to go away.)
+    target.reset();
+    EXPECT_TRUE (notice->isOrphaned());
+    EXPECT_NE (&notice->getLookAndFeel(), &look);
+}
+
 TEST_F (MenuTest, SaveDialogStartsWithAUserPresetsOwnName)
 {
     VELTRA_NEEDS_DISPLAY();
@@ -407,10 +521,12 @@ TEST_F (MenuTest, SaveDialogCompletionSavesOnlyWithSaveAndAName)
         { 2, "Other", false },
     };
 
+    juce::Component owner;
     for (const auto& c : cases)
     {
         int done = 0;
-        const bool saved = ui::saveDialogResult (p.presets, c.button, c.text, [&] { ++done; });
+        outside.notices.clear();
+        const bool saved = ui::saveDialogResult (p.presets, c.button, c.text, [&] { ++done; }, &owner);
         EXPECT_EQ (saved, c.saved) << c.text;
         EXPECT_EQ (done, c.saved ? 1 : 0) << c.text;
         if (c.saved)
@@ -419,8 +535,50 @@ TEST_F (MenuTest, SaveDialogCompletionSavesOnlyWithSaveAndAName)
             EXPECT_EQ (p.presets.currentPresetName, name);
             EXPECT_TRUE (getPresetsFolder().getChildFile (name + ".qelp").existsAsFile());
         }
+
+        // SAVE that wrote nothing says so, at the dialog's owner; CANCEL (or any other end) stays silent.
+        const bool told = c.button == 1 && ! c.saved;
+        ASSERT_EQ (outside.notices.size(), told ? 1u : 0u) << c.text;
+        if (told)
+        {
+            EXPECT_EQ (outside.notices[0].title, "Preset not saved");
+            EXPECT_EQ (outside.notices[0].message, "The preset needs a name to be saved.");
+            EXPECT_EQ (outside.notices[0].owner, &owner);
+        }
     }
     EXPECT_FALSE (getPresetsFolder().getChildFile ("Not Saved.qelp").exists());
+}
+
+// A write that fails (here the presets folder is a file) keeps the current name and tells the user which
+// preset was not saved.
+TEST_F (MenuTest, AFailedSaveTellsTheUserWhichPresetWasNotSaved)
+{
+    VELTRA_NEEDS_DISPLAY();
+    juce::Component target;
+    p.presets.loadFactoryPreset (2);
+    const auto current = p.presets.currentPresetName;
+    getPresetsFolder().deleteRecursively();
+    ASSERT_TRUE (getProductFolder().getChildFile ("Presets").replaceWithText ("not a folder"));
+
+    int done = 0;
+    ui::presetsMenuResult ({ &p.presets, {}, &target, [&] { ++done; } }, ui::savePresetItem);
+    ASSERT_NE (outside.dialog, nullptr);
+    outside.dialog->getTextEditor ("name")->setText ("Night Choir");
+    outside.dialogDone (1);
+
+    EXPECT_EQ (done, 0);
+    EXPECT_EQ (p.presets.currentPresetName, current);
+    ASSERT_EQ (outside.notices.size(), 1u);
+    EXPECT_EQ (outside.notices[0].title, "Preset not saved");
+    EXPECT_EQ (outside.notices[0].message, "The preset \"Night Choir\" could not be saved. Try another name, or "
+                                           "check that the presets folder can be written.");
+    EXPECT_EQ (outside.notices[0].owner, &target);
+
+    // A name pasted in at any length is shortened in the message.
+    const auto message = ui::saveFailedMessage (juce::String::repeatedString ("long ", 400));
+    EXPECT_TRUE (message.startsWith ("The preset \"long long "));
+    EXPECT_TRUE (message.contains ("long...\" could not be saved."));
+    EXPECT_LT (message.length(), 200);
 }
 
 TEST_F (MenuTest, DialogCompletionWritesTheTypedName)

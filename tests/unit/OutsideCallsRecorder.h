@@ -12,8 +12,8 @@
 
 namespace veltra::test
 {
-// Stands in for the popup menus, the save dialog, the file manager and the browser while it lives, so
-// that a test sees what would have been shown or launched and nothing is.
+// Stands in for the popup menus, the save dialog, the notices, the file manager and the browser while it
+// lives, so that a test sees what would have been shown or launched and nothing is.
 struct OutsideCallsRecorder
 {
     struct ShownMenu
@@ -28,6 +28,12 @@ struct OutsideCallsRecorder
     std::unique_ptr<ui::SaveDialog> dialog;
     std::function<void (int)> dialogDone;
     int dialogsShown = 0;
+    struct Notice
+    {
+        juce::String title, message;
+        juce::Component* owner = nullptr;
+    };
+    std::vector<Notice> notices;
     juce::Array<juce::File> openedFolders;
     juce::StringArray openedUrls;
 
@@ -43,6 +49,10 @@ struct OutsideCallsRecorder
             dialog.reset (d);
             dialogDone = std::move (done);
             ++dialogsShown;
+        };
+        calls.showNotice = [this] (const juce::String& title, const juce::String& message, juce::Component* owner)
+        {
+            notices.push_back ({ title, message, owner });
         };
         calls.openFolder = [this] (const juce::File& f) { openedFolders.add (f); return true; };
         calls.openUrl = [this] (const juce::URL& u) { openedUrls.add (u.toString (true)); return true; };
