@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dsp/Module.h"
+#include "processor/ParamTable.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// A module's `params` filled from the parameter table, as the processor fills them, so that tests take
+// defaults and ranges from the one table instead of copying them.
+namespace veltra::test
+{
+// The table rows behind a module's params, in order: the rows whose ID starts with its prefix and "_",
+// its on switch left out.
+inline std::vector<const ParamSpec*> moduleRows (int moduleIndex)
+{
+    const std::string prefix = std::string (modulePrefixes[moduleIndex]) + "_";
+    const std::string onId = moduleOnParamId (moduleIndex).toStdString();
+    std::vector<const ParamSpec*> rows;
+    for (const auto& spec : getParamSpecs())
+        if (std::strncmp (spec.id, prefix.c_str(), prefix.size()) == 0 && onId != spec.id)
+            rows.push_back (&spec);
+    return rows;
+}
+
+enum class Column { defaults, minima, maxima };
+
+inline float valueIn (const ParamSpec& row, Column column)
+{
+    return column == Column::defaults ? row.defaultValue : column == Column::minima ? row.minValue : row.maxValue;
+}
+
+// Every param of the module at its row's default, minimum or maximum.
+inline void setParams (dsp::Module& m, int moduleIndex, Column column)
+{
+    const auto rows = moduleRows (moduleIndex);
+    for (size_t k = 0; k < rows.size(); ++k)
+        m.params[k] = valueIn (*rows[k], column);
+}
+
+// One param by the module's own name for it, and its value.
+struct Setting
+{
+    int param;
+    float value;
+};
+
+using Settings = std::initializer_list<Setting>;
+
+template <typename List>
+void apply (dsp::Module& m, const List& settings)
+{
+    for (const auto& s : settings)
+        m.params[s.param] = s.value;
+}
+} // namespace veltra::test
