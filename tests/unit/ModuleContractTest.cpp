@@ -50,6 +50,10 @@ struct ModuleRow
     // Settings under which silence in gives silence out (Noise's textures sound without a voice).
     std::vector<Setting> silentWhen;
 
+    // The peak that no table extreme may pass on the loud test signal (peaks of 4): about four times the
+    // loudest the table gives, far below what a runaway loop reaches.
+    float extremePeak;
+
     // The settings with the most loop gain, and the peak that 30 s of noise at 1.0 must stay below
     // (about twice what the module gives); no settings for a module without a feedback path.
     std::vector<Setting> fullFeedback;
@@ -70,56 +74,78 @@ std::function<std::unique_ptr<dsp::Module>()> maker()
 using dsp::Delay, dsp::Filter, dsp::Focus, dsp::Motion, dsp::Noise, dsp::Nova, dsp::Orbit, dsp::Reverb,
       dsp::Saturate, dsp::Warp;
 
+// Per module: its name, id, class and mix; what runs on across a reset and the settings that keep it out of
+// hearing; the settings for silence; the extremes' peak; the full-feedback settings and their peak; and why
+// the call size matters, where it does.
 const ModuleRow modules[] = {
     { "Saturate", ModuleId::Saturate, maker<Saturate>(), Saturate::mix,
-      "nothing", {}, {}, {}, 0.0f, nullptr },
+      "nothing", {},
+      {}, 100.0f,
+      {}, 0.0f,
+      nullptr },
     { "Orbit", ModuleId::Orbit, maker<Orbit>(), Orbit::mix,
-      "the LFO phase", { { Orbit::depth, 0.0f } }, {},
+      "the LFO phase", { { Orbit::depth, 0.0f } },
+      {}, 40.0f,
       // All voices at full level: the largest loop gain.
       { { Orbit::feedbackGain, 0.7f }, { Orbit::voices, 2.0f }, { Orbit::width, 0.0f }, { Orbit::toneHz, 20000.0f },
-        { Orbit::mix, 1.0f }, { Orbit::depth, 1.0f }, { Orbit::rateHz, 5.0f } },
-      8.0f, nullptr },
+        { Orbit::mix, 1.0f }, { Orbit::depth, 1.0f }, { Orbit::rateHz, 5.0f } }, 8.0f,
+      nullptr },
     { "Warp", ModuleId::Warp, maker<Warp>(), Warp::mix,
-      "the LFO phase", { { Warp::depth, 0.0f } }, {},
+      "the LFO phase", { { Warp::depth, 0.0f } },
+      {}, 64.0f,
       // The phaser: its resonance is held by no clamp.
       { { Warp::mode, 0.0f }, { Warp::stages, 2.0f }, { Warp::feedbackGain, 0.95f }, { Warp::depth, 1.0f },
-        { Warp::rateHz, 8.0f }, { Warp::centre, 1.0f }, { Warp::mix, 1.0f } },
-      20.0f, nullptr },
+        { Warp::rateHz, 8.0f }, { Warp::centre, 1.0f }, { Warp::mix, 1.0f } }, 20.0f,
+      nullptr },
     { "Delay", ModuleId::Delay, maker<Delay>(), Delay::mix,
-      "the modulation phase", { { Delay::modDepth, 0.0f } }, {},
+      "the modulation phase", { { Delay::modDepth, 0.0f } },
+      // The repeats of the test signal's clicks pile up at the longest feedback.
+      {}, 256.0f,
       { { Delay::feedback, 1.0f }, { Delay::sync, 0.0f }, { Delay::timeMs, 30.0f }, { Delay::toneHz, 20000.0f },
-        { Delay::lowCutHz, 20.0f }, { Delay::saturate, 0.0f }, { Delay::duck, 0.0f }, { Delay::mix, 1.0f } },
-      4.0f, nullptr },
+        { Delay::lowCutHz, 20.0f }, { Delay::saturate, 0.0f }, { Delay::duck, 0.0f }, { Delay::mix, 1.0f } }, 4.0f,
+      nullptr },
     { "Reverb", ModuleId::Reverb, maker<Reverb>(), Reverb::mix,
-      "the modulation phases", { { Reverb::modulation, 0.0f } }, {},
+      "the modulation phases", { { Reverb::modulation, 0.0f } },
+      {}, 20.0f,
       { { Reverb::decaySeconds, 20.0f }, { Reverb::spaceType, 3.0f }, { Reverb::size, 1.0f },
         { Reverb::dampingHz, 20000.0f }, { Reverb::diffusion, 1.0f }, { Reverb::modulation, 2.0f },
-        { Reverb::mix, 1.0f } },
-      5.0f, nullptr },
+        { Reverb::mix, 1.0f } }, 5.0f,
+      nullptr },
     { "Nova", ModuleId::Nova, maker<Nova>(), Nova::mix,
-      "the random generator of the grain offsets", { { Nova::randomness, 0.0f } }, {},
+      "the random generator of the grain offsets", { { Nova::randomness, 0.0f } },
+      {}, 20.0f,
       // Climbing two octaves a trip with the shortest, most random grains.
       { { Nova::feedback, 0.95f }, { Nova::interval, 3.0f }, { Nova::tailOnly, 0.0f }, { Nova::grainMs, 20.0f },
         { Nova::randomness, 1.0f }, { Nova::diffusion, 1.0f }, { Nova::lowCutHz, 20.0f },
-        { Nova::toneHz, 20000.0f }, { Nova::width, 1.0f } },
-      4.0f, nullptr },
+        { Nova::toneHz, 20000.0f }, { Nova::width, 1.0f } }, 4.0f,
+      nullptr },
     { "Filter", ModuleId::Filter, maker<Filter>(), Filter::mix,
       "the LFO phase and the random shape's values; a playing host sets the phase of a synced LFO",
-      { { Filter::lfoSync, 1.0f }, { Filter::lfoShape, 0.0f } }, {},
+      { { Filter::lfoSync, 1.0f }, { Filter::lfoShape, 0.0f } },
+      {}, 100.0f,
       // Full resonance swept by the fastest LFO and the envelope.
       { { Filter::resonance, 1.0f }, { Filter::lfoDepth, 1.0f }, { Filter::lfoSync, 0.0f }, { Filter::lfoRate, 1.0f },
-        { Filter::envAmount, 1.0f }, { Filter::envSpeed, 0.0f }, { Filter::cutoffHz, 2000.0f } },
-      20.0f, "the LFO and the envelope move the cutoff in pieces of 16 samples counted from the start of each call" },
+        { Filter::envAmount, 1.0f }, { Filter::envSpeed, 0.0f }, { Filter::cutoffHz, 2000.0f } }, 20.0f,
+      "the LFO and the envelope move the cutoff in pieces of 16 samples counted from the start of each call" },
     { "Motion", ModuleId::Motion, maker<Motion>(), Motion::mix,
-      "the LFO phase and the current step; a playing host sets the phase of a synced LFO",
-      { { Motion::sync, 1.0f } }, {}, {}, 0.0f, nullptr },
+      "the LFO phase and the current step; a playing host sets the phase of a synced LFO", { { Motion::sync, 1.0f } },
+      // Its gains never pass 1.
+      {}, 4.0f,
+      {}, 0.0f,
+      nullptr },
     { "Focus", ModuleId::Focus, maker<Focus>(), Focus::mix,
-      "nothing", {}, {}, {}, 0.0f, nullptr },
+      "nothing", {},
+      // 12 dB of output and 18 dB of attack on the clicks.
+      {}, 500.0f,
+      {}, 0.0f,
+      nullptr },
     { "Noise", ModuleId::Noise, maker<Noise>(), Noise::mix,
       "the random generator, the wow and flutter phases and the hold counter",
       { { Noise::vinyl, 0.0f }, { Noise::hiss, 0.0f }, { Noise::wow, 0.0f }, { Noise::flutter, 0.0f },
         { Noise::rateReduction, 0.0f } },
-      { { Noise::vinyl, 0.0f }, { Noise::hiss, 0.0f } }, {}, 0.0f, nullptr },
+      { { Noise::vinyl, 0.0f }, { Noise::hiss, 0.0f } }, 16.0f,
+      {}, 0.0f,
+      nullptr },
 };
 
 // A module's params as one set of values.
@@ -378,11 +404,35 @@ TEST_P (ModuleContract, MixZeroPassesTheInputBitForBit)
     }
 }
 
+// A call of no samples touches no sample (it gets no buffers), changes nothing that is heard afterwards and
+// lets the level fall by 0.9, once per call.
+TEST_P (ModuleContract, EmptyCallOnlyLetsTheLevelFall)
+{
+    const auto& row = GetParam();
+    const double rate = 48000.0;
+    const auto input = voiceThenSilence (rate);
+    const Values values = tableValues (row.id, Column::defaults);
+    auto m = prepared (row, values, rate), plain = prepared (row, values, rate);
+    run (*m, input, rate, host());
+    run (*plain, input, rate, host());
+
+    m->level = 0.5f;
+    dsp::BlockContext ctx;
+    ctx.sampleRate = rate;
+    ctx.isPlaying = true;
+    ctx.ppqPosition = (double) input.size() / rate * ctx.bpm / 60.0;
+    ctx.numSamples = 0;
+    m->process (nullptr, nullptr, ctx);
+    EXPECT_FLOAT_EQ (m->level, 0.45f);
+
+    Transport next = host();
+    next.ppqStart = ctx.ppqPosition;
+    EXPECT_TRUE (run (*m, input, rate, next) == run (*plain, input, rate, next));
+}
+
 // The columns with every choice, each end alone and mixtures of the ends, one after the other without a
 // reset, as automation jumps between settings, fed loud noise with hot clicks: nothing in the table may make
-// a module blow up (a runaway loop grows without limit; the loudest designed answers, Focus's 30 dB on the
-// clicks and the Delay's repeats piling up on them, stay below 300), and its process and reset allocate
-// nothing.
+// a module blow up, and its process and reset allocate nothing.
 TEST_P (ModuleContract, EveryTableExtremeStaysFiniteAndBoundedAtEveryRate)
 {
     const auto& row = GetParam();
@@ -415,7 +465,7 @@ TEST_P (ModuleContract, EveryTableExtremeStaysFiniteAndBoundedAtEveryRate)
                 process (*m, s, rate, host (list == &longer ? maxBlock : 128));
                 ASSERT_EQ (allocations.count(), 0);
                 ASSERT_TRUE (allFinite (s));
-                ASSERT_LT (peak (s), 1000.0f);
+                ASSERT_LE (peak (s), row.extremePeak);
                 ASSERT_TRUE (std::isfinite (m->level));
                 before = c.what;
             }

@@ -50,7 +50,7 @@ struct Setting
 using Settings = std::initializer_list<Setting>;
 
 template <typename List>
-void apply (dsp::Module& m, const List& settings)
+void applySettings (dsp::Module& m, const List& settings)
 {
     for (const auto& s : settings)
         m.params[s.param] = s.value;
