@@ -497,14 +497,18 @@ TEST_P (ModuleContract, OutputDoesNotDependOnTheCallSize)
     const double rate = 48000.0;
     const auto input = voiceThenSilence (rate);
     const int sizes[] = { 1, 7, 64, 511, 100, 3, 256, 33, 512 };
-    for (auto column : { Column::defaults, Column::maxima })
+    auto whole = prepared (row, tableValues (row.id, Column::defaults), rate);
+    auto pieces = prepared (row, tableValues (row.id, Column::defaults), rate);
+    for (const auto& c : columnsAndChoices (row.id))
     {
-        const Values values = tableValues (row.id, column);
-        SCOPED_TRACE (describe (values));
-        auto whole = prepared (row, values, rate);
+        SCOPED_TRACE (c.what);
+        for (auto* m : { whole.get(), pieces.get() })
+        {
+            std::copy (c.values.begin(), c.values.end(), m->params);
+            m->reset();
+        }
         const auto expected = run (*whole, input, rate, host());
 
-        auto pieces = prepared (row, values, rate);
         Stereo out = input;
         dsp::BlockContext ctx;
         ctx.sampleRate = rate;
