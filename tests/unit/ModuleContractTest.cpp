@@ -88,14 +88,15 @@ const ModuleRow modules[] = {
       {}, 40.0f,
       // All voices at full level: the largest loop gain.
       { { Orbit::feedbackGain, 0.7f }, { Orbit::voices, 2.0f }, { Orbit::width, 0.0f }, { Orbit::toneHz, 20000.0f },
-        { Orbit::mix, 1.0f }, { Orbit::depth, 1.0f }, { Orbit::rateHz, 5.0f } }, 8.0f,
+        { Orbit::mix, 1.0f }, { Orbit::depth, 1.0f }, { Orbit::rateHz, 5.0f }, { Orbit::delayMs, 30.0f } }, 8.0f,
       nullptr },
     { "Warp", ModuleId::Warp, maker<Warp>(), Warp::mix,
       "the LFO phase", { { Warp::depth, 0.0f } },
       {}, 64.0f,
       // The phaser: its resonance is held by no clamp.
       { { Warp::mode, 0.0f }, { Warp::stages, 2.0f }, { Warp::feedbackGain, 0.95f }, { Warp::depth, 1.0f },
-        { Warp::rateHz, 8.0f }, { Warp::centre, 1.0f }, { Warp::mix, 1.0f } }, 20.0f,
+        { Warp::rateHz, 8.0f }, { Warp::centre, 1.0f }, { Warp::width, 1.0f }, { Warp::mix, 1.0f },
+        { Warp::invert, 1.0f } }, 20.0f,
       nullptr },
     { "Delay", ModuleId::Delay, maker<Delay>(), Delay::mix,
       "the modulation phase", { { Delay::modDepth, 0.0f } },
@@ -117,7 +118,7 @@ const ModuleRow modules[] = {
       // Climbing two octaves a trip with the shortest, most random grains.
       { { Nova::feedback, 0.95f }, { Nova::interval, 3.0f }, { Nova::tailOnly, 0.0f }, { Nova::grainMs, 20.0f },
         { Nova::randomness, 1.0f }, { Nova::diffusion, 1.0f }, { Nova::lowCutHz, 20.0f },
-        { Nova::toneHz, 20000.0f }, { Nova::width, 1.0f } }, 4.0f,
+        { Nova::toneHz, 20000.0f }, { Nova::width, 1.0f }, { Nova::mix, 0.5f } }, 4.0f,
       nullptr },
     { "Filter", ModuleId::Filter, maker<Filter>(), Filter::mix,
       "the LFO phase and the random shape's values; a playing host sets the phase of a synced LFO",
