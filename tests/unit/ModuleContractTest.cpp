@@ -53,6 +53,8 @@ struct ModuleRow
     // The peak that no table extreme may pass on the loud test signal (peaks of 4): about four times the
     // loudest the table gives, far below what a runaway loop reaches.
     float extremePeak;
+    // Settings besides the defaults over which each end is tried alone.
+    std::vector<std::vector<Setting>> extremeBases;
 
     // The settings with the most loop gain, and the peak that 30 s of noise at 1.0 must stay below
     // (about twice what the module gives); no settings for a module without a feedback path.
@@ -75,24 +77,24 @@ using dsp::Delay, dsp::Filter, dsp::Focus, dsp::Motion, dsp::Noise, dsp::Nova, d
       dsp::Saturate, dsp::Warp;
 
 // Per module: its name, id, class and mix; what runs on across a reset and the settings that keep it out of
-// hearing; the settings for silence; the extremes' peak; the full-feedback settings and their peak; and why
-// the call size matters, where it does.
+// hearing; the settings for silence; the extremes' peak and further bases; the full-feedback settings and
+// their peak; and why the call size matters, where it does.
 const ModuleRow modules[] = {
     { "Saturate", ModuleId::Saturate, maker<Saturate>(), Saturate::mix,
       "nothing", {},
-      {}, 100.0f,
+      {}, 100.0f, {},
       {}, 0.0f,
       nullptr },
     { "Orbit", ModuleId::Orbit, maker<Orbit>(), Orbit::mix,
       "the LFO phase", { { Orbit::depth, 0.0f } },
-      {}, 40.0f,
+      {}, 40.0f, {},
       // All voices at full level: the largest loop gain.
       { { Orbit::feedbackGain, 0.7f }, { Orbit::voices, 2.0f }, { Orbit::width, 0.0f }, { Orbit::toneHz, 20000.0f },
         { Orbit::mix, 1.0f }, { Orbit::depth, 1.0f }, { Orbit::rateHz, 5.0f }, { Orbit::delayMs, 30.0f } }, 8.0f,
       nullptr },
     { "Warp", ModuleId::Warp, maker<Warp>(), Warp::mix,
       "the LFO phase", { { Warp::depth, 0.0f } },
-      {}, 64.0f,
+      {}, 64.0f, {},
       // The phaser: its resonance is held by no clamp.
       { { Warp::mode, 0.0f }, { Warp::stages, 2.0f }, { Warp::feedbackGain, 0.95f }, { Warp::depth, 1.0f },
         { Warp::rateHz, 8.0f }, { Warp::centre, 1.0f }, { Warp::width, 1.0f }, { Warp::mix, 1.0f },
@@ -100,21 +102,24 @@ const ModuleRow modules[] = {
       nullptr },
     { "Delay", ModuleId::Delay, maker<Delay>(), Delay::mix,
       "the modulation phase", { { Delay::modDepth, 0.0f } },
-      // The repeats of the test signal's clicks pile up at the longest feedback.
+      // The repeats of the test signal's clicks pile up at the longest feedback; each end also over a long
+      // reversed echo and over a frozen one.
       {}, 256.0f,
+      { { { Delay::sync, 0.0f }, { Delay::timeMs, 2000.0f }, { Delay::ratio, 1.5f }, { Delay::reverse, 1.0f } },
+        { { Delay::sync, 0.0f }, { Delay::timeMs, 30.0f }, { Delay::freeze, 1.0f } } },
       { { Delay::feedback, 1.0f }, { Delay::sync, 0.0f }, { Delay::timeMs, 30.0f }, { Delay::toneHz, 20000.0f },
         { Delay::lowCutHz, 20.0f }, { Delay::saturate, 0.0f }, { Delay::duck, 0.0f }, { Delay::mix, 1.0f } }, 4.0f,
       nullptr },
     { "Reverb", ModuleId::Reverb, maker<Reverb>(), Reverb::mix,
       "the modulation phases", { { Reverb::modulation, 0.0f } },
-      {}, 20.0f,
+      {}, 20.0f, {},
       { { Reverb::decaySeconds, 20.0f }, { Reverb::spaceType, 3.0f }, { Reverb::size, 1.0f },
         { Reverb::dampingHz, 20000.0f }, { Reverb::diffusion, 1.0f }, { Reverb::modulation, 2.0f },
         { Reverb::mix, 1.0f } }, 5.0f,
       nullptr },
     { "Nova", ModuleId::Nova, maker<Nova>(), Nova::mix,
       "the random generator of the grain offsets", { { Nova::randomness, 0.0f } },
-      {}, 20.0f,
+      {}, 20.0f, {},
       // Climbing two octaves a trip with the shortest, most random grains.
       { { Nova::feedback, 0.95f }, { Nova::interval, 3.0f }, { Nova::tailOnly, 0.0f }, { Nova::grainMs, 20.0f },
         { Nova::randomness, 1.0f }, { Nova::diffusion, 1.0f }, { Nova::lowCutHz, 20.0f },
@@ -123,7 +128,7 @@ const ModuleRow modules[] = {
     { "Filter", ModuleId::Filter, maker<Filter>(), Filter::mix,
       "the LFO phase and the random shape's values; a playing host sets the phase of a synced LFO",
       { { Filter::lfoSync, 1.0f }, { Filter::lfoShape, 0.0f } },
-      {}, 100.0f,
+      {}, 100.0f, {},
       // Full resonance swept by the fastest LFO and the envelope.
       { { Filter::resonance, 1.0f }, { Filter::lfoDepth, 1.0f }, { Filter::lfoSync, 0.0f }, { Filter::lfoRate, 1.0f },
         { Filter::envAmount, 1.0f }, { Filter::envSpeed, 0.0f }, { Filter::cutoffHz, 2000.0f } }, 20.0f,
@@ -131,20 +136,20 @@ const ModuleRow modules[] = {
     { "Motion", ModuleId::Motion, maker<Motion>(), Motion::mix,
       "the LFO phase and the current step; a playing host sets the phase of a synced LFO", { { Motion::sync, 1.0f } },
       // Its gains never pass 1.
-      {}, 4.0f,
+      {}, 4.0f, {},
       {}, 0.0f,
       nullptr },
     { "Focus", ModuleId::Focus, maker<Focus>(), Focus::mix,
       "nothing", {},
       // 12 dB of output and 18 dB of attack on the clicks.
-      {}, 500.0f,
+      {}, 500.0f, {},
       {}, 0.0f,
       nullptr },
     { "Noise", ModuleId::Noise, maker<Noise>(), Noise::mix,
       "the random generator, the wow and flutter phases and the hold counter",
       { { Noise::vinyl, 0.0f }, { Noise::hiss, 0.0f }, { Noise::wow, 0.0f }, { Noise::flutter, 0.0f },
         { Noise::rateReduction, 0.0f } },
-      { { Noise::vinyl, 0.0f }, { Noise::hiss, 0.0f } }, 16.0f,
+      { { Noise::vinyl, 0.0f }, { Noise::hiss, 0.0f } }, 16.0f, {},
       {}, 0.0f,
       nullptr },
 };
@@ -203,20 +208,17 @@ std::vector<NamedValues> columnsAndChoices (int id)
     return cases;
 }
 
-// Each parameter alone at either end, on top of the defaults.
-std::vector<NamedValues> eachEndAlone (int id)
+// Each parameter alone at either end, on top of a base.
+void addEachEndAlone (std::vector<NamedValues>& cases, int id, const Values& base, const std::string& baseName)
 {
     const auto rows = moduleRows (id);
-    const Values defaults = tableValues (id, Column::defaults);
-    std::vector<NamedValues> cases;
     for (size_t k = 0; k < rows.size(); ++k)
         for (auto column : { Column::minima, Column::maxima })
         {
-            Values changed = defaults;
+            Values changed = base;
             changed[k] = valueIn (*rows[k], column);
-            cases.push_back ({ std::string (rows[k]->id) + (column == Column::minima ? " min" : " max"), changed });
+            cases.push_back ({ baseName + ", " + rows[k]->id + (column == Column::minima ? " min" : " max"), changed });
         }
-    return cases;
 }
 
 // Mixtures of the ends: all of them where there are at most 4096, else 256 picked by a fixed hash.
@@ -392,8 +394,7 @@ TEST_P (ModuleContract, MixZeroPassesTheInputBitForBit)
     const auto& row = GetParam();
     const auto input = noise (9600, 0.9f, 7u);
     auto cases = columnsAndChoices (row.id);
-    for (auto& c : eachEndAlone (row.id))
-        cases.push_back (std::move (c));
+    addEachEndAlone (cases, row.id, tableValues (row.id, Column::defaults), "defaults");
 
     auto m = prepared (row, tableValues (row.id, Column::defaults), 48000.0);
     for (auto& c : cases)
@@ -438,8 +439,10 @@ TEST_P (ModuleContract, EveryTableExtremeStaysFiniteAndBoundedAtEveryRate)
 {
     const auto& row = GetParam();
     auto longer = columnsAndChoices (row.id);
-    for (auto& c : eachEndAlone (row.id))
-        longer.push_back (std::move (c));
+    addEachEndAlone (longer, row.id, tableValues (row.id, Column::defaults), "defaults");
+    for (size_t b = 0; b < row.extremeBases.size(); ++b)
+        addEachEndAlone (longer, row.id, withSettings (tableValues (row.id, Column::defaults), row.extremeBases[b]),
+                         "base " + std::to_string (b + 1));
     auto mixtures = mixedEnds (row.id);
 
     for (const double rate : rates)
