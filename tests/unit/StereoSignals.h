@@ -81,6 +81,13 @@ inline void process (dsp::Module& m, Stereo& s, double rate, const Transport& tr
     }
 }
 
+inline void process (dsp::Module& m, Stereo& s, double rate, int block = 512)
+{
+    Transport transport;
+    transport.block = block;
+    process (m, s, rate, transport);
+}
+
 inline Stereo run (dsp::Module& m, Stereo s, double rate, const Transport& transport)
 {
     process (m, s, rate, transport);
@@ -89,9 +96,8 @@ inline Stereo run (dsp::Module& m, Stereo s, double rate, const Transport& trans
 
 inline Stereo run (dsp::Module& m, Stereo s, double rate, int block = 512)
 {
-    Transport transport;
-    transport.block = block;
-    return run (m, std::move (s), rate, transport);
+    process (m, s, rate, block);
+    return s;
 }
 
 // Largest magnitude of x[from, to).
