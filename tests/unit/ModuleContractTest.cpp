@@ -298,6 +298,28 @@ Stereo noiseWithNonFiniteBurst (size_t n)
     return s;
 }
 
+// Loud noise with hot one-sample clicks, to drive the loops hard.
+Stereo loudNoiseWithClicks (size_t n)
+{
+    Stereo s = noise (n, 1.0f, 31u);
+    for (size_t i = 0; i < n; i += 256)
+        s.left[i] = s.right[i] = 4.0f;
+    return s;
+}
+
+// Hot bursts over a quiet bed on the left and lone clicks in digital silence on the right, to throw the
+// envelope followers and detectors between their ends.
+Stereo burstsOverQuiet (size_t n)
+{
+    Stereo s (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        s.left[i] = (i % 256 < 8 ? 4.0f : 0.02f) * (float) std::sin (0.37 * (double) i);
+        s.right[i] = i % 64 < 2 ? -3.0f : 0.0f;
+    }
+    return s;
+}
+
 // What a reset module hears next: a voice, then its tail in silence.
 Stereo voiceThenSilence (double rate)
 {
@@ -432,9 +454,9 @@ TEST_P (ModuleContract, EmptyCallOnlyLetsTheLevelFall)
     EXPECT_TRUE (run (*m, input, rate, next) == run (*plain, input, rate, next));
 }
 
-// The columns with every choice, each end alone and mixtures of the ends, one after the other without a
-// reset, as automation jumps between settings, fed loud noise with hot clicks: nothing in the table may make
-// a module blow up, and its process and reset allocate nothing.
+// The columns with every choice and each end alone, fed loud noise, then mixtures of the ends, fed bursts
+// over a quiet bed, one after the other without a reset, as automation jumps between settings: nothing in
+// the table may make a module blow up, and its process and reset allocate nothing.
 TEST_P (ModuleContract, EveryTableExtremeStaysFiniteAndBoundedAtEveryRate)
 {
     const auto& row = GetParam();
@@ -456,10 +478,7 @@ TEST_P (ModuleContract, EveryTableExtremeStaysFiniteAndBoundedAtEveryRate)
         std::string before = "prepare";
         for (const auto* list : { &longer, &mixtures })
         {
-            Stereo input = noise (list == &longer ? (size_t) (0.1 * rate) : 512, 1.0f, 31u);
-            for (size_t i = 0; i < input.size(); i += 256)
-                input.left[i] = input.right[i] = 4.0f;
-
+            const Stereo input = list == &longer ? loudNoiseWithClicks ((size_t) (0.1 * rate)) : burstsOverQuiet (512);
             for (const auto& c : *list)
             {
                 SCOPED_TRACE (c.what + " at " + std::to_string ((int) rate) + " Hz, after " + before);
