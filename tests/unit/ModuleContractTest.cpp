@@ -261,10 +261,19 @@ std::vector<NamedValues> mixedEnds (int id)
     return cases;
 }
 
+void setValues (dsp::Module& m, const Values& values) { std::copy (values.begin(), values.end(), m.params); }
+
+// The module's settings changed and the module reset, as the processor leaves it between two uses.
+void resetTo (dsp::Module& m, const Values& values)
+{
+    setValues (m, values);
+    m.reset();
+}
+
 std::unique_ptr<dsp::Module> prepared (const ModuleRow& row, const Values& values, double rate)
 {
     auto m = row.make();
-    std::copy (values.begin(), values.end(), m->params);
+    setValues (*m, values);
     m->prepare (rate, maxBlock);
     return m;
 }
@@ -361,8 +370,7 @@ TEST_P (ModuleContract, ResetAnswersLikeAFreshModule)
         SCOPED_TRACE (c.what + " with " + row.keptAcrossReset + " kept: " + describe (values));
 
         run (*used, heard, rate, host());
-        std::copy (values.begin(), values.end(), used->params);
-        used->reset();
+        resetTo (*used, values);
         const auto answer = run (*used, probe, rate, host());
 
         auto fresh = prepared (row, values, rate);
@@ -386,11 +394,8 @@ TEST_P (ModuleContract, ResetForgetsTheSignal)
         SCOPED_TRACE (c.what + ": " + describe (c.values));
         run (*loud, heard, rate, host());
         run (*quiet, Stereo (heard.size()), rate, host());
-        for (auto* m : { loud.get(), quiet.get() })
-        {
-            std::copy (c.values.begin(), c.values.end(), m->params);
-            m->reset();
-        }
+        resetTo (*loud, c.values);
+        resetTo (*quiet, c.values);
 
         const auto answer = run (*loud, probe, rate, host());
         ASSERT_TRUE (allFinite (answer));
@@ -405,8 +410,7 @@ TEST_P (ModuleContract, SilenceStaysSilent)
     for (const auto& c : columnsAndChoices (row.id))
     {
         const Values values = withSettings (c.values, row.silentWhen);
-        std::copy (values.begin(), values.end(), m->params);
-        m->reset();
+        resetTo (*m, values);
         EXPECT_TRUE (allZero (run (*m, Stereo (12000), 48000.0, host()))) << c.what;
     }
 }
@@ -422,8 +426,7 @@ TEST_P (ModuleContract, MixZeroPassesTheInputBitForBit)
     for (auto& c : cases)
     {
         c.values[(size_t) row.mixParam] = 0.0f;
-        std::copy (c.values.begin(), c.values.end(), m->params);
-        m->reset();
+        resetTo (*m, c.values);
         EXPECT_TRUE (run (*m, input, 48000.0, host()) == input) << c.what;
     }
 }
@@ -482,7 +485,7 @@ TEST_P (ModuleContract, EveryTableExtremeStaysFiniteAndBoundedAtEveryRate)
             for (const auto& c : *list)
             {
                 SCOPED_TRACE (c.what + " at " + std::to_string ((int) rate) + " Hz, after " + before);
-                std::copy (c.values.begin(), c.values.end(), m->params);
+                setValues (*m, c.values);
                 Stereo s = input;
                 CountAllocations allocations;
                 process (*m, s, rate, host (list == &longer ? maxBlock : 128));
@@ -525,11 +528,8 @@ TEST_P (ModuleContract, OutputDoesNotDependOnTheCallSize)
     for (const auto& c : columnsAndChoices (row.id))
     {
         SCOPED_TRACE (c.what);
-        for (auto* m : { whole.get(), pieces.get() })
-        {
-            std::copy (c.values.begin(), c.values.end(), m->params);
-            m->reset();
-        }
+        resetTo (*whole, c.values);
+        resetTo (*pieces, c.values);
         const auto expected = run (*whole, input, rate, host());
 
         Stereo out = input;
