@@ -16,14 +16,9 @@ namespace
 {
 enum { LP, HP, BP, Notch };
 
-std::unique_ptr<Filter> makeFilter (double rate, Settings base, Settings extra = {})
+std::unique_ptr<Filter> makeFilter (double rate, Settings base = {}, Settings extra = {})
 {
-    auto filter = std::make_unique<Filter>();
-    setParams (*filter, veltra::ModuleId::Filter, Column::defaults);
-    applySettings (*filter, base);
-    applySettings (*filter, extra);
-    filter->prepare (rate, 512);
-    return filter;
+    return makeModule<Filter> (veltra::ModuleId::Filter, rate, base, extra);
 }
 
 // A still filter: no LFO, no envelope, no drive.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,17 @@ void applySettings (dsp::Module& m, const List& settings)
 {
     for (const auto& s : settings)
         m.params[s.param] = s.value;
+}
+
+// A module at the table's defaults with some settings changed, prepared for a rate and blocks of 512.
+template <typename M>
+std::unique_ptr<M> makeModule (int moduleIndex, double rate, Settings base = {}, Settings extra = {})
+{
+    auto m = std::make_unique<M>();
+    setParams (*m, moduleIndex, Column::defaults);
+    applySettings (*m, base);
+    applySettings (*m, extra);
+    m->prepare (rate, 512);
+    return m;
 }
 } // namespace veltra::test

@@ -15,12 +15,7 @@ namespace
 {
 std::unique_ptr<Nova> makeNova (double rate, Settings base = {}, Settings extra = {})
 {
-    auto nova = std::make_unique<Nova>();
-    setParams (*nova, veltra::ModuleId::Nova, Column::defaults);
-    applySettings (*nova, base);
-    applySettings (*nova, extra);
-    nova->prepare (rate, 512);
-    return nova;
+    return makeModule<Nova> (veltra::ModuleId::Nova, rate, base, extra);
 }
 
 // A clean path for measuring pitch: one pass through the loop, open filters, no random offsets.
