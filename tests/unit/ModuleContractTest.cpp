@@ -1,8 +1,9 @@
 // What every effect module promises through the Module interface, checked over all ten from one table:
 // a reset forgets the signal (the state that runs on by design is named per module), silence stays silent,
-// a mix of 0 passes the input bit for bit, every extreme of the parameter table stays finite and bounded
-// at every common rate without allocating, the feedback loops stay bounded over a long run, and the output
-// does not depend on how the host cuts its blocks. What is particular to one module is in its own file.
+// a mix of 0 passes the input bit for bit, an empty call only lets the level fall, every extreme of the
+// parameter table stays finite and bounded at every common rate without allocating, the feedback loops stay
+// bounded over a long run, and the output does not depend on how the processor cuts the host's blocks.
+// What is particular to one module is in its own file.
 
 #include "AllocationCounter.h"
 #include "ModuleParams.h"
