@@ -32,6 +32,29 @@ struct DisplayViewTest : ::testing::Test
 
     static float cellX (int step, float offset = 10.0f) { return 40.0f + pitch * (float) step + offset; }
 
+    // Pixels of the plot area for which a test holds.
+    template <typename Test>
+    static int countInPlot (const juce::Image& image, Test test)
+    {
+        int n = 0;
+        for (int y = 36; y < image.getHeight() - 30; ++y)
+            for (int x = 20; x < image.getWidth() - 20; ++x)
+                n += test (image.getPixelAt (x, y)) ? 1 : 0;
+        return n;
+    }
+
+    static int countNear (const juce::Image& image, juce::Colour c)
+    {
+        return countInPlot (image, [c] (juce::Colour pixel) { return colourDistance (pixel, c) < 25; });
+    }
+
+    // Pixels drawn well towards a colour from the frame's background (the grid alone moves none that far).
+    static int countTowards (const juce::Image& image, juce::Colour c)
+    {
+        const int fromFrame = colourDistance (qel::getCurrentTheme().colour (44), c);
+        return countInPlot (image, [c, fromFrame] (juce::Colour pixel) { return fromFrame - colourDistance (pixel, c) > 60; });
+    }
+
     float step (int s) { return raw (p, "mot_s" + juce::String (s)); }
 };
 
@@ -279,15 +302,6 @@ TEST_F (DisplayViewTest, FrameBackgroundForEveryModule)
 
 TEST_F (DisplayViewTest, OutOfRangeModulesShowNoiseInTheClampedColour)
 {
-    const auto countNear = [] (const juce::Image& image, juce::Colour c)
-    {
-        int n = 0;
-        for (int y = 36; y < 200; ++y)
-            for (int x = 20; x < 532; ++x)
-                n += colourDistance (image.getPixelAt (x, y), c) < 25 ? 1 : 0;
-        return n;
-    };
-
     view.moduleIndex = -4;
     auto image = render (view);
     EXPECT_GT (countNear (image, ui::moduleColour (Saturate)), 50);
@@ -326,28 +340,36 @@ TEST_F (DisplayViewTest, RandomPicturesRepeatEveryFrameAndOnlyTimeMovesThem)
     EXPECT_GT (differing, 100);
 }
 
+// A zero-sized view draws nothing; a small one draws its frame for every module, and its collapsed plot
+// spills nowhere; a click writes a step only where the grid has room.
 TEST_F (DisplayViewTest, TinyAndEmptyViewsPaint)
 {
+    StepWrites writes (p);
     for (auto size : { juce::Point<int> (0, 0), juce::Point<int> (30, 30), juce::Point<int> (60, 20),
                        juce::Point<int> (90, 300) })
         for (int m = -1; m <= 10; ++m)
         {
             view.setSize (size.x, size.y);
             view.moduleIndex = m;
-            render (view);
+            const auto image = render (view);
+            // Outside the rounded frame's corner, and below the header at its left edge.
+            EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << size.toString() << " " << m;
+            if (size.y >= 30)
+            {
+                EXPECT_EQ (image.getPixelAt (5, size.y - 5), qel::getCurrentTheme().colour (44))
+                    << size.toString() << " " << m;
+            }
             view.mouseDown (mouseAt (view, { 45.0f, 40.0f }));
         }
-    SUCCEED();
+
+    // Only the 90 wide view has a grid, ten units of it: the click at 45 is on step 8.
+    EXPECT_EQ (writes.steps, std::vector<int> { 8 });
 }
 
-TEST_F (DisplayViewTest, SnapshotsForTheEye)
+// Each module's picture is drawn in its catalogue colour in the plot area, and so are Motion's wave and the
+// Delay's stereo taps. Set VELTRA_UI_SNAPSHOTS to a folder to keep the pictures for a look by eye.
+TEST_F (DisplayViewTest, EveryModuleDrawsItsPictureInItsColour)
 {
-    const auto folder = snapshotFolder();
-    if (folder == juce::File())
-        GTEST_SKIP() << "set VELTRA_UI_SNAPSHOTS to a folder to write the renders";
-    folder.createDirectory();
-
-    setRaw (p, "mot_shape", 4.0f);
     for (int s : { 0, 2, 3, 6, 8, 11, 12, 14 })
         setRaw (p, "mot_s" + juce::String (s), 1.0f);
     p.motionStep = 6;
@@ -355,15 +377,24 @@ TEST_F (DisplayViewTest, SnapshotsForTheEye)
     setRaw (p, "flt_depth", 0.4f);
     setRaw (p, "noi_bits", 6.0f);
 
-    for (int m = 0; m < numModules; ++m)
+    struct Case { int module; const char* id; float value; const char* name; };
+    const Case cases[] = {
+        { Saturate, nullptr, 0.0f, "0" }, { Orbit, nullptr, 0.0f, "1" }, { Warp, nullptr, 0.0f, "2" },
+        { Delay, nullptr, 0.0f, "3" }, { Reverb, nullptr, 0.0f, "4" }, { Nova, nullptr, 0.0f, "5" },
+        { Filter, nullptr, 0.0f, "6" }, { Motion, nullptr, 0.0f, "7" }, { Focus, nullptr, 0.0f, "8" },
+        { Noise, nullptr, 0.0f, "9" }, { Motion, "mot_shape", 1.0f, "7_wave" }, { Delay, "dly_mode", 1.0f, "3_stereo" },
+    };
+    const auto folder = snapshotFolder();
+    if (folder != juce::File())
+        folder.createDirectory();
+    for (const auto& c : cases)
     {
-        view.moduleIndex = m;
-        savePng (render (view), folder.getChildFile ("display_" + juce::String (m) + ".png"));
+        if (c.id != nullptr)
+            setRaw (p, c.id, c.value);
+        view.moduleIndex = c.module;
+        const auto image = render (view);
+        EXPECT_GT (countTowards (image, ui::moduleColour (c.module)), 1000) << c.name;
+        if (folder != juce::File())
+            savePng (image, folder.getChildFile (juce::String ("display_") + c.name + ".png"));
     }
-    setRaw (p, "mot_shape", 1.0f);
-    view.moduleIndex = Motion;
-    savePng (render (view), folder.getChildFile ("display_7_wave.png"));
-    setRaw (p, "dly_mode", 1.0f);
-    view.moduleIndex = Delay;
-    savePng (render (view), folder.getChildFile ("display_3_stereo.png"));
 }

@@ -1,3 +1,6 @@
+#include "ModuleParams.h"
+#include "StereoSignals.h"
+
 #include "dsp/Motion.h"
 
 #include <gtest/gtest.h>
@@ -5,12 +8,12 @@
 #include <cmath>
 #include <vector>
 
+using namespace veltra::test;
 using veltra::dsp::BlockContext;
 using veltra::dsp::Motion;
 
 namespace
 {
-enum MotParam { Mode, Shape, Rate, Sync, Depth, Smooth, Swing, Width, Mix, Step0 };
 enum Shapes { Sine = 0, Triangle = 1, Square = 2, Ramp = 3, Steps = 4 };
 
 constexpr double fs = 48000.0;
@@ -18,40 +21,14 @@ constexpr double fs = 48000.0;
 // Synced rate value that rounds to cycle-length index i (3 = 1 beat, 5 = 1/8, 7 = 1/16, 9 = 1/32).
 float rateForIndex (int i) { return (float) i / 9.0f; }
 
-// Defaults in parameter order, then the sixteen steps.
-void setDefaults (Motion& m)
-{
-    const float base[9] = { 0.0f, 4.0f, 0.78f, 1.0f, 0.8f, 0.25f, 0.0f, 0.0f, 1.0f };
-    const float steps[16] = { 1, 0, 1, 1, 1, 0, 1, 0, 1, 1, 0, 1, 1, 0, 1, 0 };
-    std::copy (std::begin (base), std::end (base), m.params);
-    std::copy (std::begin (steps), std::end (steps), m.params + Step0);
-}
-
 void setAlternatingSteps (Motion& m)
 {
-    for (int s = 0; s < 16; ++s)
-        m.params[Step0 + s] = (s % 2 == 0) ? 1.0f : 0.0f;
+    for (int s = 0; s < Motion::numSteps; ++s)
+        m.params[Motion::firstStep + s] = (s % 2 == 0) ? 1.0f : 0.0f;
 }
 
-struct Stereo
-{
-    std::vector<float> l, r;
-    explicit Stereo (size_t n, float value = 1.0f) : l (n, value), r (n, value) {}
-};
-
-// Free-running transport at 120 bpm, processed in blocks.
-void run (Motion& m, Stereo& s, int blockSize = 512)
-{
-    BlockContext ctx;
-    ctx.sampleRate = fs;
-    ctx.bpm = 120.0;
-    const int total = (int) s.l.size();
-    for (int start = 0; start < total; start += blockSize)
-    {
-        ctx.numSamples = std::min (blockSize, total - start);
-        m.process (s.l.data() + start, s.r.data() + start, ctx);
-    }
-}
+// A steady signal of 1 on both channels, which comes out as the gains themselves.
+Stereo ones (size_t n) { return Stereo (n, 1.0f); }
 
 // Sample indices where the signal crosses the threshold.
 std::vector<long> crossings (const std::vector<float>& v, float threshold)
@@ -66,7 +43,7 @@ std::vector<long> crossings (const std::vector<float>& v, float threshold)
 // Starts the phase a fraction of a sample before a step edge, so no edge falls on a sample exactly.
 void prepareModule (Motion& m)
 {
-    setDefaults (m);
+    setParams (m, veltra::ModuleId::Motion, Column::defaults);
     m.prepare (fs, 512);
     m.lfoPhase = 1.0e-4;
 }
@@ -87,24 +64,24 @@ TEST_P (MotionStepLength, StepsLastTheirNoteValueWithSwing)
     Motion m;
     prepareModule (m);
     setAlternatingSteps (m);
-    m.params[Rate] = rateForIndex (c.rateIndex);
-    m.params[Depth] = 1.0f;
-    m.params[Smooth] = 0.0f;
-    m.params[Swing] = c.swing;
+    m.params[Motion::rate] = rateForIndex (c.rateIndex);
+    m.params[Motion::depth] = 1.0f;
+    m.params[Motion::smoothing] = 0.0f;
+    m.params[Motion::swing] = c.swing;
 
-    Stereo s ((size_t) (6.2 * (c.evenSteps + c.oddSteps)));
-    run (m, s);
+    Stereo s = ones ((size_t) (6.2 * (c.evenSteps + c.oddSteps)));
+    process (m, s, fs);
 
-    const auto edges = crossings (s.l, 0.5f);
+    const auto edges = crossings (s.left, 0.5f);
     ASSERT_GE (edges.size(), 8u);
     // Edges alternate: falling (end of an on step), rising (end of an off step).
     for (size_t e = 1; e < edges.size(); ++e)
     {
-        const bool offInterval = s.l[(size_t) edges[e - 1]] < 0.5f; // fell at e-1: an odd (off) step follows
+        const bool offInterval = s.left[(size_t) edges[e - 1]] < 0.5f; // fell at e-1: an odd (off) step follows
         const double expected = offInterval ? c.oddSteps : c.evenSteps;
         EXPECT_NEAR ((double) (edges[e] - edges[e - 1]), expected, 2.0) << "edge " << e;
     }
-    EXPECT_EQ (s.r, s.l);
+    EXPECT_EQ (s.right, s.left);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, MotionStepLength, ::testing::Values (
@@ -130,7 +107,7 @@ TEST_P (MotionCurrentStep, FollowsHostPositionAndWraps)
     const auto c = GetParam();
     Motion m;
     prepareModule (m);
-    m.params[Rate] = rateForIndex (c.rateIndex);
+    m.params[Motion::rate] = rateForIndex (c.rateIndex);
 
     std::vector<float> l ((size_t) std::max (c.numSamples, 1), 0.5f), r = l;
     BlockContext ctx;
@@ -158,9 +135,9 @@ TEST (Motion, FreeRunningStepAdvancesAcrossBlocks)
 {
     Motion m;
     prepareModule (m);
-    m.params[Rate] = rateForIndex (9); // 3000 samples per step
-    Stereo s (3000 * 5 + 100);
-    run (m, s, 100);
+    m.params[Motion::rate] = rateForIndex (9); // 3000 samples per step
+    Stereo s = ones (3000 * 5 + 100);
+    process (m, s, fs, 100);
     EXPECT_EQ (m.currentStep, 5);
 }
 
@@ -180,17 +157,17 @@ TEST_P (MotionModes, GainsAtPosition)
     Motion m;
     prepareModule (m);
     setAlternatingSteps (m);
-    m.params[Mode] = (float) c.mode;
-    m.params[Shape] = (float) c.shape;
-    m.params[Rate] = rateForIndex (3); // 24000 samples per cycle
-    m.params[Depth] = 0.6f;
-    m.params[Smooth] = 0.0f;
-    m.params[Mix] = c.mix;
+    m.params[Motion::mode] = (float) c.mode;
+    m.params[Motion::shape] = (float) c.shape;
+    m.params[Motion::rate] = rateForIndex (3); // 24000 samples per cycle
+    m.params[Motion::depth] = 0.6f;
+    m.params[Motion::smoothing] = 0.0f;
+    m.params[Motion::mix] = c.mix;
 
-    Stereo s ((size_t) (c.position * 24000.0) + 1);
-    run (m, s);
-    EXPECT_NEAR (s.l.back(), c.left, 3e-3);
-    EXPECT_NEAR (s.r.back(), c.right, 3e-3);
+    Stereo s = ones ((size_t) (c.position * 24000.0) + 1);
+    process (m, s, fs);
+    EXPECT_NEAR (s.left.back(), c.left, 3e-3);
+    EXPECT_NEAR (s.right.back(), c.right, 3e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, MotionModes, ::testing::Values (
@@ -225,24 +202,24 @@ TEST_P (MotionWidth, RightChannelFollowsShiftedPhase)
     const auto c = GetParam();
     Motion m;
     prepareModule (m); // default (irregular) pattern
-    m.params[Shape] = (float) c.shape;
-    m.params[Rate] = rateForIndex (9); // 3000 samples per step
-    m.params[Depth] = 1.0f;
-    m.params[Smooth] = 0.0f;
-    m.params[Width] = c.width;
+    m.params[Motion::shape] = (float) c.shape;
+    m.params[Motion::rate] = rateForIndex (9); // 3000 samples per step
+    m.params[Motion::depth] = 1.0f;
+    m.params[Motion::smoothing] = 0.0f;
+    m.params[Motion::width] = c.width;
 
-    Stereo s (48000);
-    run (m, s);
+    Stereo s = ones (48000);
+    process (m, s, fs);
 
     double maxErr = 0.0, maxDiff = 0.0;
-    for (size_t n = 500; n + (size_t) c.shiftSamples < s.l.size(); ++n)
+    for (size_t n = 500; n + (size_t) c.shiftSamples < s.left.size(); ++n)
     {
-        maxErr = std::max (maxErr, (double) std::abs (s.r[n] - s.l[n + (size_t) c.shiftSamples]));
-        maxDiff = std::max (maxDiff, (double) std::abs (s.r[n] - s.l[n]));
+        maxErr = std::max (maxErr, (double) std::abs (s.right[n] - s.left[n + (size_t) c.shiftSamples]));
+        maxDiff = std::max (maxDiff, (double) std::abs (s.right[n] - s.left[n]));
     }
     EXPECT_LT (maxErr, 1e-3);
     if (c.shiftSamples == 0)
-        EXPECT_EQ (s.r, s.l);
+        EXPECT_EQ (s.right, s.left);
     else
         EXPECT_GT (maxDiff, 0.4);
 }
@@ -259,18 +236,18 @@ TEST (Motion, PanModeIgnoresWidth)
 {
     Motion m;
     prepareModule (m);
-    m.params[Mode] = 1.0f;
-    m.params[Rate] = rateForIndex (9);
-    m.params[Depth] = 1.0f;
-    m.params[Width] = 1.0f;
-    Stereo s (12000);
-    run (m, s);
+    m.params[Motion::mode] = 1.0f;
+    m.params[Motion::rate] = rateForIndex (9);
+    m.params[Motion::depth] = 1.0f;
+    m.params[Motion::width] = 1.0f;
+    Stereo s = ones (12000);
+    process (m, s, fs);
     // Opposite gains: left + right is 2 - depth at every settled instant.
-    for (size_t n = 2000; n < s.l.size(); n += 37)
+    for (size_t n = 2000; n < s.left.size(); n += 37)
     {
-        if (std::abs (s.l[n] - std::round (s.l[n])) < 1e-3f)
+        if (std::abs (s.left[n] - std::round (s.left[n])) < 1e-3f)
         {
-            EXPECT_NEAR (s.l[n] + s.r[n], 1.0f, 1e-3f) << n;
+            EXPECT_NEAR (s.left[n] + s.right[n], 1.0f, 1e-3f) << n;
         }
     }
 }
@@ -288,37 +265,29 @@ TEST_P (MotionDepthZero, SignalPassesUnchanged)
     const auto c = GetParam();
     Motion m;
     prepareModule (m);
-    m.params[Mode] = (float) c.mode;
-    m.params[Shape] = (float) c.shape;
-    m.params[Mix] = c.mix;
-    m.params[Width] = c.width;
-    m.params[Swing] = c.swing;
-    m.params[Rate] = rateForIndex (9);
+    m.params[Motion::mode] = (float) c.mode;
+    m.params[Motion::shape] = (float) c.shape;
+    m.params[Motion::mix] = c.mix;
+    m.params[Motion::width] = c.width;
+    m.params[Motion::swing] = c.swing;
+    m.params[Motion::rate] = rateForIndex (9);
 
     // Leave the gains somewhere else first; at depth 0 they return to 1.
-    m.params[Depth] = 1.0f;
-    Stereo warm (2000);
-    run (m, warm);
-    m.params[Depth] = 0.0f;
-    Stereo settle (3000);
-    run (m, settle);
+    m.params[Motion::depth] = 1.0f;
+    Stereo warm = ones (2000);
+    process (m, warm, fs);
+    m.params[Motion::depth] = 0.0f;
+    Stereo settle = ones (3000);
+    process (m, settle, fs);
     EXPECT_NEAR (m.gainLeft, 1.0f, 1e-5f);
     EXPECT_NEAR (m.gainRight, 1.0f, 1e-5f);
 
-    Stereo s (6000);
-    uint32_t seed = 5;
-    for (size_t i = 0; i < s.l.size(); ++i)
+    const Stereo input = noise (6000, 1.0f, 5u);
+    const Stereo s = run (m, input, fs);
+    for (size_t i = 0; i < s.left.size(); ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
-        s.l[i] = (float) (seed >> 8) / 8388608.0f - 1.0f;
-        s.r[i] = -0.5f * s.l[i];
-    }
-    const Stereo input = s;
-    run (m, s);
-    for (size_t i = 0; i < s.l.size(); ++i)
-    {
-        ASSERT_NEAR (s.l[i], input.l[i], 2e-5f) << i;
-        ASSERT_NEAR (s.r[i], input.r[i], 2e-5f) << i;
+        ASSERT_NEAR (s.left[i], input.left[i], 2e-5f) << i;
+        ASSERT_NEAR (s.right[i], input.right[i], 2e-5f) << i;
     }
 }
 
@@ -344,20 +313,20 @@ TEST_P (MotionSmoothing, EdgeRiseTimeConstant)
     Motion m;
     prepareModule (m);
     m.lfoPhase = 0.0;
-    for (int s = 0; s < 16; ++s)
-        m.params[Step0 + s] = 0.0f;
-    m.params[Step0 + 1] = 1.0f;
-    m.params[Rate] = rateForIndex (3); // 24000 samples per step
-    m.params[Depth] = 1.0f;
-    m.params[Smooth] = c.smooth;
+    for (int s = 0; s < Motion::numSteps; ++s)
+        m.params[Motion::firstStep + s] = 0.0f;
+    m.params[Motion::firstStep + 1] = 1.0f;
+    m.params[Motion::rate] = rateForIndex (3); // 24000 samples per step
+    m.params[Motion::depth] = 1.0f;
+    m.params[Motion::smoothing] = c.smooth;
 
-    Stereo s (36000);
-    run (m, s);
-    ASSERT_LT (s.l[23990], 1e-3f);
+    Stereo s = ones (36000);
+    process (m, s, fs);
+    ASSERT_LT (s.left[23990], 1e-3f);
 
     const float target = 1.0f - std::exp (-1.0f);
     size_t reached = 24000;
-    while (reached < s.l.size() && s.l[reached] < target)
+    while (reached < s.left.size() && s.left[reached] < target)
         ++reached;
     EXPECT_NEAR ((double) reached - 24000.0, c.timeConstantSamples, 0.02 * c.timeConstantSamples + 2.0);
 }
@@ -371,11 +340,11 @@ TEST (Motion, ResetRestoresUnityGainButKeepsPhase)
 {
     Motion m;
     prepareModule (m);
-    m.params[Depth] = 1.0f;
-    m.params[Smooth] = 0.0f;
-    m.params[Rate] = rateForIndex (9);
-    Stereo s (3000 + 1500); // inside step 1, which is off
-    run (m, s);
+    m.params[Motion::depth] = 1.0f;
+    m.params[Motion::smoothing] = 0.0f;
+    m.params[Motion::rate] = rateForIndex (9);
+    Stereo s = ones (3000 + 1500); // inside step 1, which is off
+    process (m, s, fs);
     ASSERT_LT (m.gainLeft, 0.01f);
     const double phase = m.lfoPhase;
     m.reset();

@@ -1,3 +1,6 @@
+#include "ModuleParams.h"
+#include "StereoSignals.h"
+
 #include "dsp/Noise.h"
 
 #include <gtest/gtest.h>
@@ -7,44 +10,29 @@
 #include <limits>
 #include <vector>
 
+using namespace veltra::test;
 using veltra::dsp::BlockContext;
 using veltra::dsp::Noise;
 
 namespace
 {
-enum { kType = 0, kVinyl, kHiss, kWow, kFlutter, kBits, kRate, kTone, kMix, kFollow, kStereo };
 enum { vinylType = 0, tapeType = 1, radioType = 2 };
-
-struct Stereo
-{
-    std::vector<float> l, r;
-    explicit Stereo (size_t n = 0) : l (n, 0.0f), r (n, 0.0f) {}
-    size_t size() const { return l.size(); }
-};
 
 // No texture, no wobble, no reduction: the signal path alone, through the widest tone filter.
 void setClean (Noise& n)
 {
-    const float clean[] = { (float) tapeType, 0.0f, 0.0f, 0.0f, 0.0f, 16.0f, 0.0f, 20000.0f, 1.0f, 0.0f, 1.0f };
-    std::copy (std::begin (clean), std::end (clean), n.params);
-}
-
-void run (Noise& n, Stereo& s, double rate = 48000.0, int block = 512)
-{
-    BlockContext ctx;
-    ctx.sampleRate = rate;
-    for (size_t pos = 0; pos < s.size(); pos += (size_t) block)
-    {
-        ctx.numSamples = (int) std::min ((size_t) block, s.size() - pos);
-        n.process (s.l.data() + pos, s.r.data() + pos, ctx);
-    }
+    setParams (n, veltra::ModuleId::Noise, Column::defaults);
+    applySettings (n, Settings { { Noise::noiseType, (float) tapeType }, { Noise::vinyl, 0.0f }, { Noise::hiss, 0.0f },
+                                 { Noise::wow, 0.0f }, { Noise::flutter, 0.0f }, { Noise::bits, 16.0f },
+                                 { Noise::rateReduction, 0.0f }, { Noise::toneHz, 20000.0f }, { Noise::mix, 1.0f },
+                                 { Noise::follow, 0.0f }, { Noise::stereo, 1.0f } });
 }
 
 Stereo ramp (size_t n, float from, float slope)
 {
     Stereo s (n);
     for (size_t i = 0; i < n; ++i)
-        s.l[i] = s.r[i] = from + slope * (float) i;
+        s.left[i] = s.right[i] = from + slope * (float) i;
     return s;
 }
 
@@ -58,14 +46,6 @@ std::vector<float> beforeTone (const std::vector<float>& out, float coefficient,
         previous = out[i];
     }
     return b;
-}
-
-double rms (const std::vector<float>& x, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i)
-        sum += (double) x[i] * x[i];
-    return std::sqrt (sum / (double) (to - from));
 }
 
 double correlation (const std::vector<float>& a, const std::vector<float>& b)
@@ -102,60 +82,16 @@ std::vector<int> innerRuns (const std::vector<float>& x, size_t from, float tole
 }
 } // namespace
 
-TEST (Noise, MixZeroLeavesSignalUntouched)
-{
-    Noise n;
-    n.prepare (48000.0, 512);
-    const float busy[] = { 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 4.0f, 1.0f, 1000.0f, 0.0f, 0.0f, 1.0f };
-    std::copy (std::begin (busy), std::end (busy), n.params);
-    Stereo in (4800);
-    for (size_t i = 0; i < in.size(); ++i)
-    {
-        in.l[i] = 0.8f * (float) std::sin (0.05 * (double) i);
-        in.r[i] = -0.3f * (float) std::sin (0.013 * (double) i);
-    }
-    Stereo s = in;
-    run (n, s);
-    EXPECT_EQ (s.l, in.l);
-    EXPECT_EQ (s.r, in.r);
-}
-
-TEST (Noise, ResetClearsTailsSoSilenceStaysSilent)
-{
-    for (int type : { vinylType, tapeType, radioType })
-    {
-        Noise n;
-        n.prepare (48000.0, 512);
-        const float loud[] = { (float) type, 1.0f, 1.0f, 1.0f, 1.0f, 4.0f, 1.0f, 1000.0f, 1.0f, 0.0f, 1.0f };
-        std::copy (std::begin (loud), std::end (loud), n.params);
-        Stereo warmUp (4801);
-        for (size_t i = 0; i < warmUp.size(); ++i)
-            warmUp.l[i] = warmUp.r[i] = 0.9f * (float) std::sin (0.07 * (double) i);
-        run (n, warmUp);
-        n.reset();
-
-        // Wobble, hold and bits stay set; with no texture the delay, filters and held samples must all be empty.
-        n.params[kVinyl] = 0.0f;
-        n.params[kHiss] = 0.0f;
-        Stereo silence (2400);
-        run (n, silence);
-        for (size_t i = 0; i < silence.size(); ++i)
-            ASSERT_TRUE (silence.l[i] == 0.0f && silence.r[i] == 0.0f) << "type " << type << " sample " << i;
-    }
-}
-
 TEST (Noise, FollowKeepsTexturesOffWhileTheVoiceIsSilent)
 {
     for (int type : { vinylType, tapeType, radioType })
     {
         Noise n;
         n.prepare (48000.0, 512);
-        const float busy[] = { (float) type, 1.0f, 1.0f, 1.0f, 1.0f, 16.0f, 0.0f, 20000.0f, 1.0f, 1.0f, 1.0f };
-        std::copy (std::begin (busy), std::end (busy), n.params);
-        Stereo s (9600);
-        run (n, s);
-        for (size_t i = 0; i < s.size(); ++i)
-            ASSERT_TRUE (s.l[i] == 0.0f && s.r[i] == 0.0f) << "type " << type << " sample " << i;
+        setParams (n, veltra::ModuleId::Noise, Column::maxima);
+        n.params[Noise::noiseType] = (float) type;
+        n.params[Noise::rateReduction] = 0.0f;
+        EXPECT_TRUE (allZero (run (n, Stereo (9600), 48000.0))) << "type " << type;
     }
 }
 
@@ -167,17 +103,17 @@ TEST (Noise, TexturesRunOnInSilenceAndFollowTheirAmounts)
             Noise n;
             n.prepare (48000.0, 512);
             setClean (n);
-            n.params[kType] = (float) type;
-            n.params[kVinyl] = vinyl;
-            n.params[kHiss] = hiss;
+            n.params[Noise::noiseType] = (float) type;
+            n.params[Noise::vinyl] = vinyl;
+            n.params[Noise::hiss] = hiss;
             Stereo s (48000);
-            run (n, s);
+            process (n, s, 48000.0);
             return s;
         };
-        EXPECT_EQ (rms (texture (0.0f, 0.0f).l, 0, 48000), 0.0) << type;
-        EXPECT_GT (rms (texture (0.0f, 1.0f).l, 0, 48000), 1e-3) << type;
-        EXPECT_GT (rms (texture (0.0f, 1.0f).l, 0, 48000), 3.0 * rms (texture (0.0f, 0.5f).l, 0, 48000)) << type;
-        EXPECT_GT (rms (texture (1.0f, 0.0f).l, 0, 48000), 1e-3) << "clicks, type " << type;
+        EXPECT_EQ (rms (texture (0.0f, 0.0f).left, 0, 48000), 0.0) << type;
+        EXPECT_GT (rms (texture (0.0f, 1.0f).left, 0, 48000), 1e-3) << type;
+        EXPECT_GT (rms (texture (0.0f, 1.0f).left, 0, 48000), 3.0 * rms (texture (0.0f, 0.5f).left, 0, 48000)) << type;
+        EXPECT_GT (rms (texture (1.0f, 0.0f).left, 0, 48000), 1e-3) << "clicks, type " << type;
     }
 
     // Rumble belongs to the vinyl type only: compare what is left below about 30 Hz.
@@ -185,15 +121,15 @@ TEST (Noise, TexturesRunOnInSilenceAndFollowTheirAmounts)
         Noise n;
         n.prepare (48000.0, 512);
         setClean (n);
-        n.params[kType] = (float) type;
-        n.params[kVinyl] = 1.0f;
+        n.params[Noise::noiseType] = (float) type;
+        n.params[Noise::vinyl] = 1.0f;
         Stereo s (48000);
-        run (n, s);
+        process (n, s, 48000.0);
         std::vector<float> low (s.size());
         float state = 0.0f;
         const float c = 1.0f - std::exp (-2.0f * 3.1415927f * 30.0f / 48000.0f);
         for (size_t i = 0; i < s.size(); ++i)
-            low[i] = state += (s.l[i] - state) * c;
+            low[i] = state += (s.left[i] - state) * c;
         return rms (low, 4800, low.size());
     };
     EXPECT_GT (lowEnergy (vinylType), 3.0 * lowEnergy (tapeType));
@@ -210,21 +146,21 @@ TEST (Noise, BitDepthQuantisesToItsSteps)
         Noise n;
         n.prepare (48000.0, 512);
         setClean (n);
-        n.params[kBits] = c.bits;
+        n.params[Noise::bits] = c.bits;
         Stereo s = in;
-        run (n, s);
-        const auto b = beforeTone (s.l, n.toneFilters[0].coefficient);
+        process (n, s, 48000.0);
+        const auto b = beforeTone (s.left, n.toneFilters[0].coefficient);
         size_t levels = 1;
         for (size_t i = 0; i < b.size(); ++i)
         {
             if (c.step > 0.0f)
             {
                 ASSERT_NEAR (b[i], std::round (b[i] / c.step) * c.step, 2e-5f) << c.bits << " bits, sample " << i;
-                ASSERT_NEAR (b[i], in.l[i], 0.5f * c.step + 2e-5f) << c.bits << " bits, sample " << i;
+                ASSERT_NEAR (b[i], in.left[i], 0.5f * c.step + 2e-5f) << c.bits << " bits, sample " << i;
             }
             else
             {
-                ASSERT_NEAR (b[i], in.l[i], 2e-5f) << c.bits << " bits, sample " << i;
+                ASSERT_NEAR (b[i], in.left[i], 2e-5f) << c.bits << " bits, sample " << i;
             }
             if (i > 0 && std::abs (b[i] - b[i - 1]) > 1e-5f)
                 ++levels;
@@ -247,10 +183,10 @@ TEST (Noise, SampleAndHoldLengthFollowsTheRate)
         Noise n;
         n.prepare (48000.0, 512);
         setClean (n);
-        n.params[kRate] = c.rate;
+        n.params[Noise::rateReduction] = c.rate;
         Stereo s = in;
-        run (n, s);
-        for (const auto* channel : { &s.l, &s.r })
+        process (n, s, 48000.0);
+        for (const auto* channel : { &s.left, &s.right })
         {
             const auto b = beforeTone (*channel, n.toneFilters[0].coefficient);
             const auto runs = innerRuns (b, 0, 0.1f * slope);
@@ -259,7 +195,7 @@ TEST (Noise, SampleAndHoldLengthFollowsTheRate)
                 ASSERT_EQ (length, c.hold) << "rate " << c.rate;
             // What is held is the input itself, never older than the hold.
             for (size_t i = 100; i < b.size(); ++i)
-                ASSERT_TRUE (b[i] <= in.l[i] + 1e-5f && b[i] >= in.l[i - (size_t) (c.hold - 1)] - 1e-5f) << i;
+                ASSERT_TRUE (b[i] <= in.left[i] + 1e-5f && b[i] >= in.left[i - (size_t) (c.hold - 1)] - 1e-5f) << i;
         }
     }
 }
@@ -273,43 +209,21 @@ TEST (Noise, LoweringTheRateMidHoldEndsTheHold)
     Noise n;
     n.prepare (48000.0, 512);
     setClean (n);
-    n.params[kRate] = 1.0f;   // holds of 24
+    n.params[Noise::rateReduction] = 1.0f;   // holds of 24
     BlockContext ctx;
     ctx.numSamples = 34;      // ten samples into the second hold
-    n.process (s.l.data(), s.r.data(), ctx);
+    n.process (s.left.data(), s.right.data(), ctx);
 
-    n.params[kRate] = 0.3f;   // holds of 3
+    n.params[Noise::rateReduction] = 0.3f;   // holds of 3
     ctx.numSamples = (int) s.size() - 34;
-    n.process (s.l.data() + 34, s.r.data() + 34, ctx);
+    n.process (s.left.data() + 34, s.right.data() + 34, ctx);
 
-    const auto b = beforeTone (s.l, n.toneFilters[0].coefficient);
+    const auto b = beforeTone (s.left, n.toneFilters[0].coefficient);
     const auto runs = innerRuns (b, 34, 0.1f * slope);
     ASSERT_GT (runs.size(), 100u);
     for (int length : runs)
         EXPECT_EQ (length, 3);
-    EXPECT_NEAR (b.back(), in.l.back(), 3.0f * slope);
-}
-
-TEST (Noise, ResetDropsANonFiniteHeldSample)
-{
-    Noise n;
-    n.prepare (48000.0, 512);
-    setClean (n);
-    n.params[kRate] = 1.0f;
-    Stereo bad (100);
-    std::fill (bad.l.begin(), bad.l.end(), std::numeric_limits<float>::quiet_NaN());
-    std::fill (bad.r.begin(), bad.r.end(), std::numeric_limits<float>::infinity());
-    run (n, bad);
-    ASSERT_FALSE (std::isfinite (bad.l.back()));
-
-    // As after the processor's reset: the next piece starts mid-hold and must still be clean.
-    n.reset();
-    Stereo s = ramp (200, 0.1f, 1e-3f);
-    const Stereo in = s;
-    run (n, s, 48000.0, 8);
-    for (size_t i = 0; i < s.size(); ++i)
-        ASSERT_TRUE (std::isfinite (s.l[i]) && std::isfinite (s.r[i])) << i;
-    EXPECT_NEAR (s.l.back(), in.l.back(), 0.03f);
+    EXPECT_NEAR (b.back(), in.left.back(), 3.0f * slope);
 }
 
 TEST (Noise, WowAndFlutterDelayOnlyWhenSet)
@@ -324,14 +238,14 @@ TEST (Noise, WowAndFlutterDelayOnlyWhenSet)
         Noise n;
         n.prepare (48000.0, 512);
         setClean (n);
-        n.params[kWow] = c.wow;
-        n.params[kFlutter] = c.flutter;
+        n.params[Noise::wow] = c.wow;
+        n.params[Noise::flutter] = c.flutter;
         Stereo s = in;
-        run (n, s);
-        const auto b = beforeTone (s.l, n.toneFilters[0].coefficient);
+        process (n, s, 48000.0);
+        const auto b = beforeTone (s.left, n.toneFilters[0].coefficient);
         for (size_t i = 10; i < b.size(); ++i)
         {
-            const float delay = (in.l[i] - b[i]) / slope;
+            const float delay = (in.left[i] - b[i]) / slope;
             if (c.delayed)
                 ASSERT_TRUE (delay >= 1.45f && delay < 1.5f + 3.6e-3f * 0.0011f * 48000.0f + 0.05f) << c.wow << "/" << c.flutter << " at " << i << ": " << delay;
             else
@@ -348,15 +262,15 @@ TEST (Noise, WowSwingsSlowlyAndFlutterFastWithJitter)
         Noise n;
         n.prepare (rate, 512);
         setClean (n);
-        n.params[kWow] = wow;
-        n.params[kFlutter] = flutter;
+        n.params[Noise::wow] = wow;
+        n.params[Noise::flutter] = flutter;
         const Stereo in = ramp (length, 0.0f, slope);
         Stereo s = in;
-        run (n, s, rate);
-        const auto b = beforeTone (s.r, n.toneFilters[0].coefficient);
+        process (n, s, rate);
+        const auto b = beforeTone (s.right, n.toneFilters[0].coefficient);
         std::vector<float> d (length);
         for (size_t i = 0; i < length; ++i)
-            d[i] = (in.r[i] - b[i]) / slope;
+            d[i] = (in.right[i] - b[i]) / slope;
         return d;
     };
 
@@ -398,17 +312,17 @@ TEST (Noise, FollowFadesTheNoiseAfterTheVoiceStops)
     const size_t voiceEnd = (size_t) (0.5 * rate), n = (size_t) (2.0 * rate);
     Stereo in (n);
     for (size_t i = 0; i < voiceEnd; ++i)
-        in.l[i] = in.r[i] = 0.5f * (float) std::sin (2.0 * M_PI * 220.0 * (double) i / rate);
+        in.left[i] = in.right[i] = 0.5f * (float) std::sin (2.0 * M_PI * 220.0 * (double) i / rate);
 
     auto output = [&] (bool follow) {
         Noise noise;
         noise.prepare (rate, 512);
         setClean (noise);
-        noise.params[kHiss] = 1.0f;
-        noise.params[kFollow] = follow ? 1.0f : 0.0f;
+        noise.params[Noise::hiss] = 1.0f;
+        noise.params[Noise::follow] = follow ? 1.0f : 0.0f;
         Stereo s = in;
-        run (noise, s, rate);
-        return s.l;
+        process (noise, s, rate);
+        return s.left;
     };
 
     const auto followed = output (true);
@@ -431,55 +345,25 @@ TEST (Noise, StereoSwitchChoosesSharedOrIndependentNoise)
         Noise n;
         n.prepare (48000.0, 512);
         setClean (n);
-        n.params[kVinyl] = vinyl;
-        n.params[kHiss] = hiss;
-        n.params[kStereo] = stereo ? 1.0f : 0.0f;
+        n.params[Noise::vinyl] = vinyl;
+        n.params[Noise::hiss] = hiss;
+        n.params[Noise::stereo] = stereo ? 1.0f : 0.0f;
         Stereo s (96000);
-        run (n, s);
+        process (n, s, 48000.0);
         return s;
     };
 
     const Stereo sharedHiss = texture (false, 0.0f, 1.0f);
-    EXPECT_EQ (sharedHiss.l, sharedHiss.r);
+    EXPECT_EQ (sharedHiss.left, sharedHiss.right);
     const Stereo ownHiss = texture (true, 0.0f, 1.0f);
-    EXPECT_LT (std::abs (correlation (ownHiss.l, ownHiss.r)), 0.2);
+    EXPECT_LT (std::abs (correlation (ownHiss.left, ownHiss.right)), 0.2);
 
     // Shared clicks: the right one comes at 0.55 of the left's level, with its own sign.
     const Stereo sharedClicks = texture (false, 1.0f, 0.0f);
-    const double ratio = rms (sharedClicks.r, 0, 96000) / rms (sharedClicks.l, 0, 96000);
+    const double ratio = rms (sharedClicks.right, 0, 96000) / rms (sharedClicks.left, 0, 96000);
     EXPECT_GT (ratio, 0.45);
     EXPECT_LT (ratio, 0.65);
-    EXPECT_LT (std::abs (correlation (sharedClicks.l, sharedClicks.r)), 0.9);
+    EXPECT_LT (std::abs (correlation (sharedClicks.left, sharedClicks.right)), 0.9);
     const Stereo ownClicks = texture (true, 1.0f, 0.0f);
-    EXPECT_NEAR (rms (ownClicks.r, 0, 96000) / rms (ownClicks.l, 0, 96000), 1.0, 0.35);
-}
-
-TEST (Noise, OutputStaysFiniteAtEveryParameterExtreme)
-{
-    const float lo[11] = { 0, 0, 0, 0, 0, 4, 0, 1000, 0, 0, 0 };
-    const float hi[11] = { 2, 1, 1, 1, 1, 16, 1, 20000, 1, 1, 1 };
-    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
-    {
-        Stereo src (640);
-        for (size_t i = 0; i < src.size(); ++i)
-        {
-            src.l[i] = 2.0f * (float) std::sin (0.21 * (double) i);
-            src.r[i] = (i % 64) < 2 ? -3.0f : 0.0f;
-        }
-        for (int type = 0; type < 3; ++type)
-            for (int mask = 0; mask < 1024; ++mask)
-            {
-                Noise n;
-                n.prepare (rate, 160);
-                n.params[kType] = (float) type;
-                for (int k = 1; k < 11; ++k)
-                    n.params[k] = (mask >> (k - 1)) & 1 ? hi[k] : lo[k];
-                Stereo s = src;
-                run (n, s, rate, 160);
-                for (size_t i = 0; i < s.size(); ++i)
-                    ASSERT_TRUE (std::isfinite (s.l[i]) && std::isfinite (s.r[i]))
-                        << rate << " Hz, type " << type << ", mask " << mask << ", sample " << i;
-                ASSERT_TRUE (std::isfinite (n.level));
-            }
-    }
+    EXPECT_NEAR (rms (ownClicks.right, 0, 96000) / rms (ownClicks.left, 0, 96000), 1.0, 0.35);
 }

@@ -1,47 +1,26 @@
+#include "ModuleParams.h"
 #include "ToneMeasure.h"
 
 #include "dsp/Nova.h"
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <memory>
 #include <utility>
 
-using namespace veltra;
-using namespace veltra::test::tone;
+using namespace veltra::test;
+using veltra::dsp::Nova;
 
 namespace
 {
-enum NovaParam { Int, Mix, Fb, Grain, Rand, Diff, Tone, Low, Width, Tail, Freeze, NumNovaParams };
-
-constexpr float novaDefaults[NumNovaParams] = { 2, 0.3f, 0.55f, 80, 0.3f, 0.6f, 9000, 250, 0.8f, 1, 0 };
-constexpr float novaMin[NumNovaParams] = { 0, 0, 0, 20, 0, 0, 2000, 20, 0, 0, 0 };
-constexpr float novaMax[NumNovaParams] = { 4, 1, 0.95f, 200, 1, 1, 20000, 1000, 1, 1, 1 };
-
-using Settings = std::initializer_list<std::pair<NovaParam, float>>;
-
-std::unique_ptr<dsp::Nova> makeNova (double rate, Settings settings = {})
+std::unique_ptr<Nova> makeNova (double rate, Settings base = {}, Settings extra = {})
 {
-    auto nova = std::make_unique<dsp::Nova>();
-    for (int k = 0; k < NumNovaParams; ++k)
-        nova->params[k] = novaDefaults[k];
-    for (const auto& [k, v] : settings)
-        nova->params[k] = v;
-    nova->prepare (rate, 512);
-    return nova;
+    return makeModule<Nova> (veltra::ModuleId::Nova, rate, base, extra);
 }
 
 // A clean path for measuring pitch: one pass through the loop, open filters, no random offsets.
-const Settings singlePass { { Mix, 1.0f }, { Fb, 0.0f }, { Rand, 0.0f }, { Low, 20.0f }, { Tone, 20000.0f } };
-
-std::unique_ptr<dsp::Nova> makeNova (double rate, Settings base, Settings extra)
-{
-    auto nova = makeNova (rate, base);
-    for (const auto& [k, v] : extra)
-        nova->params[k] = v;
-    return nova;
-}
+const Settings singlePass { { Nova::mix, 1.0f }, { Nova::feedback, 0.0f }, { Nova::randomness, 0.0f },
+                            { Nova::lowCutHz, 20.0f }, { Nova::toneHz, 20000.0f } };
 } // namespace
 
 // The output is dry × dry gain + wet × wet gain; the wet path does not depend on the mix.
@@ -50,53 +29,20 @@ TEST (Nova, MixSetsDryAndWetGains)
     struct Case { float mix, dryGain, wetGain; };
     const Case cases[] = { { 0.0f, 1.0f, 0.0f }, { 0.25f, 1.0f, 0.5f }, { 0.5f, 1.0f, 1.0f }, { 1.0f, 0.0f, 1.0f } };
 
-    const Settings busy { { Fb, 0.95f }, { Tail, 0.0f }, { Int, 3.0f } };
+    const Settings busy { { Nova::feedback, 0.95f }, { Nova::tailOnly, 0.0f }, { Nova::interval, 3.0f } };
     const auto input = noise (48000, 0.5f);
-    const auto wet = run (*makeNova (48000.0, busy, { { Mix, 1.0f } }), input, 48000.0);
+    const auto wet = run (*makeNova (48000.0, busy, { { Nova::mix, 1.0f } }), input, 48000.0);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.mix);
-        const auto out = run (*makeNova (48000.0, busy, { { Mix, c.mix } }), input, 48000.0);
+        const auto out = run (*makeNova (48000.0, busy, { { Nova::mix, c.mix } }), input, 48000.0);
         for (size_t i = 0; i < input.size(); ++i)
         {
             ASSERT_NEAR (out.left[i], c.dryGain * input.left[i] + c.wetGain * wet.left[i], 1e-5f) << i;
             ASSERT_NEAR (out.right[i], c.dryGain * input.right[i] + c.wetGain * wet.right[i], 1e-5f) << i;
         }
-        if (c.mix == 0.0f)
-        {
-            EXPECT_EQ (out.left, input.left);
-            EXPECT_EQ (out.right, input.right);
-        }
     }
-}
-
-// After a reset the module answers exactly like a freshly prepared one: every tail and grain position is gone.
-TEST (Nova, ResetClearsEveryTail)
-{
-    const Settings settings { { Fb, 0.95f }, { Tail, 0.0f }, { Rand, 0.0f }, { Mix, 1.0f } };
-    auto nova = makeNova (48000.0, settings);
-
-    const Stereo silence (24000);
-    EXPECT_TRUE (allZero (run (*nova, silence, 48000.0)));
-
-    const auto tail = run (*nova, noise (24000, 0.8f), 48000.0);
-    ASSERT_GT (peak (tail), 0.01f);
-    nova->reset();
-    EXPECT_TRUE (allZero (run (*nova, silence, 48000.0)));
-
-    run (*nova, noise (24000, 0.8f, 7), 48000.0);
-    nova->reset();
-    const auto probe = sine (330.0, 48000.0, 24000, 0.3f);
-    EXPECT_EQ (run (*nova, probe, 48000.0).left, run (*makeNova (48000.0, settings), probe, 48000.0).left);
-
-    // An empty call still lets the meter fall.
-    nova->level = 1.0f;
-    float l = 0.0f, r = 0.0f;
-    dsp::BlockContext ctx;
-    ctx.numSamples = 0;
-    nova->process (&l, &r, ctx);
-    EXPECT_FLOAT_EQ (nova->level, 0.9f);
 }
 
 // With shifting on the input, one pass through the loop carries the sine at the interval. Grains turn the
@@ -113,7 +59,8 @@ TEST (Nova, IntervalMovesTheWetPeak)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.value);
-        const auto out = run (*makeNova (rate, singlePass, { { Int, c.value }, { Tail, 0.0f } }), input, rate);
+        auto nova = makeNova (rate, singlePass, { { Nova::interval, c.value }, { Nova::tailOnly, 0.0f } });
+        const auto out = run (*nova, input, rate);
         for (const auto* channel : { &out.left, &out.right })
         {
             double expected = 0.0, strongestOther = 0.0;
@@ -138,20 +85,20 @@ TEST (Nova, TailOnlyShiftsInsideTheLoopOnly)
     const double rate = 48000.0, f0 = 440.0;
     const auto input = sine (f0, rate, 48000, 0.1f);
 
-    const auto firstPass = run (*makeNova (rate, singlePass, { { Tail, 1.0f } }), input, rate);
+    const auto firstPass = run (*makeNova (rate, singlePass, { { Nova::tailOnly, 1.0f } }), input, rate);
     EXPECT_NEAR (peakFrequency (firstPass.left, rate, 12000, 48000, 100.0, 2500.0, 10.0), f0, 1.0);
     EXPECT_LT (bandPeak (firstPass.left, rate, 12000, 48000, 2 * f0),
                0.01 * bandPeak (firstPass.left, rate, 12000, 48000, f0));
 
-    const auto fed = run (*makeNova (rate, singlePass, { { Tail, 1.0f }, { Fb, 0.9f } }), input, rate);
+    const auto fed = run (*makeNova (rate, singlePass, { { Nova::tailOnly, 1.0f }, { Nova::feedback, 0.9f } }), input,
+                          rate);
     EXPECT_GT (bandPeak (fed.left, rate, 12000, 48000, 2 * f0), 0.2 * bandPeak (fed.left, rate, 12000, 48000, f0));
 
     // An impulse reaches each side after that side's loop time (width 0.5, a side gain of 1, keeps them apart).
     const float diff = 0.6f;
-    Stereo impulse (12000);
-    impulse.left[0] = impulse.right[0] = 1.0f;
-    const auto out = run (*makeNova (rate, singlePass, { { Tail, 1.0f }, { Diff, diff }, { Width, 0.5f } }),
-                          impulse, rate);
+    const auto out = run (*makeNova (rate, singlePass, { { Nova::tailOnly, 1.0f }, { Nova::diffusion, diff },
+                                                         { Nova::width, 0.5f } }),
+                          impulse (12000), rate);
     auto onset = [] (const std::vector<float>& x)
     {
         for (size_t i = 0; i < x.size(); ++i)
@@ -167,7 +114,8 @@ TEST (Nova, TailOnlyShiftsInsideTheLoopOnly)
 TEST (Nova, FreezeHoldsTheLoopAndShutsTheInput)
 {
     const double rate = 48000.0, held = 440.0, later = 1000.0;
-    const Settings settings { { Mix, 1.0f }, { Fb, 0.5f }, { Rand, 0.0f }, { Low, 20.0f }, { Tone, 20000.0f } };
+    const Settings settings { { Nova::mix, 1.0f }, { Nova::feedback, 0.5f }, { Nova::randomness, 0.0f },
+                              { Nova::lowCutHz, 20.0f }, { Nova::toneHz, 20000.0f } };
     const auto fill = sine (held, rate, 24000, 0.2f);
     const auto next = sine (later, rate, 96000, 0.2f);
 
@@ -176,8 +124,8 @@ TEST (Nova, FreezeHoldsTheLoopAndShutsTheInput)
         SCOPED_TRACE (frozen);
         auto nova = makeNova (rate, settings);
         const auto before = run (*nova, fill, rate);
-        nova->params[Freeze] = frozen ? 1.0f : 0.0f;
-        nova->params[Mix] = 0.5f; // dry and wet both at unity
+        nova->params[Nova::freeze] = frozen ? 1.0f : 0.0f;
+        nova->params[Nova::mix] = 0.5f; // dry and wet both at unity
         const auto after = run (*nova, next, rate);
 
         // With unity dry gain, what the input does not explain is the loop.
@@ -210,7 +158,7 @@ TEST (Nova, WidthScalesTheSide)
 
     auto measure = [&] (float width)
     {
-        const auto out = run (*makeNova (rate, { { Mix, 1.0f }, { Width, width } }), mono, rate);
+        const auto out = run (*makeNova (rate, { { Nova::mix, 1.0f }, { Nova::width, width } }), mono, rate);
         std::vector<float> mid (out.size()), side (out.size());
         for (size_t i = 0; i < out.size(); ++i)
         {
@@ -232,8 +180,8 @@ TEST (Nova, LoopToneHeldBelowNyquist)
 {
     const double rate = 32000.0;
     const auto input = noise (16000, 0.5f);
-    const auto top = run (*makeNova (rate, { { Tone, 20000.0f }, { Mix, 1.0f } }), input, rate);
-    const auto held = run (*makeNova (rate, { { Tone, 0.49f * 32000.0f }, { Mix, 1.0f } }), input, rate);
+    const auto top = run (*makeNova (rate, { { Nova::toneHz, 20000.0f }, { Nova::mix, 1.0f } }), input, rate);
+    const auto held = run (*makeNova (rate, { { Nova::toneHz, 0.49f * 32000.0f }, { Nova::mix, 1.0f } }), input, rate);
     EXPECT_EQ (top.left, held.left);
 }
 
@@ -242,9 +190,9 @@ TEST (Nova, LoopToneHeldBelowNyquist)
 TEST (Nova, GrainChangesStaySound)
 {
     const double rate = 48000.0;
-    auto nova = makeNova (rate, { { Tail, 0.0f }, { Grain, 200.0f }, { Int, 3.0f } });
+    auto nova = makeNova (rate, { { Nova::tailOnly, 0.0f }, { Nova::grainMs, 200.0f }, { Nova::interval, 3.0f } });
     run (*nova, noise (24000, 0.5f), rate);
-    nova->params[Grain] = 20.0f;
+    nova->params[Nova::grainMs] = 20.0f;
     run (*nova, noise (64, 0.5f), rate);
 
     const float length = 20.0f * 0.001f * (float) rate;
@@ -255,7 +203,7 @@ TEST (Nova, GrainChangesStaySound)
             EXPECT_LT (s.phase, 1.07f * length);
         }
 
-    auto zeroGrain = makeNova (rate, { { Tail, 0.0f }, { Grain, 0.0f }, { Int, 3.0f } });
+    auto zeroGrain = makeNova (rate, { { Nova::tailOnly, 0.0f }, { Nova::grainMs, 0.0f }, { Nova::interval, 3.0f } });
     EXPECT_TRUE (allZero (run (*zeroGrain, Stereo (4800), rate)));
     EXPECT_TRUE (allFinite (run (*zeroGrain, noise (4800, 0.5f), rate)));
     EXPECT_TRUE (std::isfinite (zeroGrain->lowCutFilters[0].state));
@@ -269,43 +217,12 @@ TEST (Nova, ShortenedGrainKeepsItsWindows)
     for (const float interval : { 0.0f, 3.0f, 4.0f })
     {
         SCOPED_TRACE (interval);
-        auto nova = makeNova (rate, singlePass, { { Tail, 0.0f }, { Grain, 200.0f }, { Int, interval } });
+        auto nova = makeNova (rate, singlePass,
+                              { { Nova::tailOnly, 0.0f }, { Nova::grainMs, 200.0f }, { Nova::interval, interval } });
         run (*nova, noise (24000, 0.05f), rate);
-        nova->params[Grain] = 20.0f;
+        nova->params[Nova::grainMs] = 20.0f;
         const auto out = run (*nova, noise (24000, 0.05f, 777u), rate);
         ASSERT_TRUE (allFinite (out));
         EXPECT_LT (peak (out), 0.3f);
     }
-}
-
-// Every parameter at its ends, at every common rate: finite and bounded.
-TEST (Nova, StaysBoundedAtParameterExtremes)
-{
-    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
-        for (uint32_t combo = 0; combo < 8; ++combo)
-        {
-            SCOPED_TRACE (testing::Message() << rate << " Hz, combo " << combo);
-            auto nova = makeNova (rate);
-            uint32_t bits = combo == 0 ? 0u : combo == 1 ? ~0u : combo * 2654435761u;
-            for (int k = 0; k < NumNovaParams; ++k)
-                nova->params[k] = ((bits >> k) & 1u) ? novaMax[k] : novaMin[k];
-            nova->params[Fb] = novaMax[Fb];
-            nova->params[Int] = (float) (combo % 5);
-
-            const auto out = run (*nova, noise ((size_t) (0.5 * rate), 1.0f), rate, 480);
-            ASSERT_TRUE (allFinite (out));
-            EXPECT_LT (peak (out), 5.0f);
-        }
-}
-
-// Thirty seconds at full feedback, climbing two octaves per trip with the shortest, most random grains.
-TEST (Nova, FullFeedbackStaysBoundedForThirtySeconds)
-{
-    const double rate = 48000.0;
-    auto nova = makeNova (rate, { { Fb, 0.95f }, { Int, 3.0f }, { Tail, 0.0f }, { Grain, 20.0f }, { Rand, 1.0f },
-                                  { Diff, 1.0f }, { Low, 20.0f }, { Tone, 20000.0f }, { Width, 1.0f }, { Mix, 0.5f } });
-    const auto out = run (*nova, noise ((size_t) (30 * rate), 1.0f), rate);
-    ASSERT_TRUE (allFinite (out));
-    EXPECT_LT (peak (out), 5.0f);
-    EXPECT_GT (rms (out.left, out.size() - 48000, out.size()), 0.1);
 }

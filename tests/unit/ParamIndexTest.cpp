@@ -2,6 +2,8 @@
 // k-th of the module's parameters in table order (its on switch left out), so a reordered or inserted
 // table row fails here, in one place, instead of quietly moving a knob onto another formula.
 
+#include "ModuleParams.h"
+
 #include "dsp/Delay.h"
 #include "dsp/Filter.h"
 #include "dsp/Focus.h"
@@ -12,11 +14,9 @@
 #include "dsp/Reverb.h"
 #include "dsp/Saturate.h"
 #include "dsp/Warp.h"
-#include "processor/ParamTable.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,12 +27,9 @@ namespace
 // The IDs that fill a module's `params`, in order.
 std::vector<std::string> moduleParamIds (int moduleIndex)
 {
-    const std::string prefix = std::string (modulePrefixes[moduleIndex]) + "_";
-    const std::string onId = moduleOnParamId (moduleIndex).toStdString();
     std::vector<std::string> ids;
-    for (const auto& spec : getParamSpecs())
-        if (std::strncmp (spec.id, prefix.c_str(), prefix.size()) == 0 && onId != spec.id)
-            ids.push_back (spec.id);
+    for (const auto* row : test::moduleRows (moduleIndex))
+        ids.push_back (row->id);
     return ids;
 }
 

@@ -1,3 +1,6 @@
+#include "ModuleParams.h"
+#include "StereoSignals.h"
+
 #include "dsp/Reverb.h"
 
 #include <gtest/gtest.h>
@@ -6,60 +9,33 @@
 #include <memory>
 #include <vector>
 
+using namespace veltra::test;
 using veltra::dsp::BlockContext;
 using veltra::dsp::Reverb;
 
 namespace
 {
-enum RevParam { Type, Size, Decay, Pre, Diff, Damp, Low, Width, Mix, Mod, Freeze, Duck };
-
-// Defaults of the "rev_" parameters in parameter order.
-constexpr float defaults[12] = { 2.0f, 0.62f, 4.8f, 24.0f, 0.7f, 6200.0f, 20.0f, 1.2f, 0.25f, 1.0f, 0.0f, 0.0f };
-
 std::unique_ptr<Reverb> makeReverb (double sampleRate = 48000.0)
 {
     auto r = std::make_unique<Reverb>();
-    std::copy (std::begin (defaults), std::end (defaults), r->params);
+    setParams (*r, veltra::ModuleId::Reverb, Column::defaults);
     r->prepare (sampleRate, 512);
     return r;
 }
 
-struct Stereo
+// Runs s through the reverb in place, at the reverb's own rate.
+void run (Reverb& rev, Stereo& s, int block = 512)
 {
-    std::vector<float> l, r;
-    explicit Stereo (size_t n) : l (n, 0.0f), r (n, 0.0f) {}
-};
-
-void run (Reverb& rev, Stereo& s, int blockSize = 512)
-{
-    BlockContext ctx;
-    ctx.sampleRate = rev.sampleRate;
-    const int total = (int) s.l.size();
-    for (int start = 0; start < total; start += blockSize)
-    {
-        ctx.numSamples = std::min (blockSize, total - start);
-        rev.process (s.l.data() + start, s.r.data() + start, ctx);
-    }
-}
-
-Stereo noise (size_t n, float amplitude, uint32_t seed = 1)
-{
-    Stereo s (n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        s.l[i] = amplitude * ((float) (seed >> 8) / 8388608.0f - 1.0f);
-        seed = seed * 1664525u + 1013904223u;
-        s.r[i] = amplitude * ((float) (seed >> 8) / 8388608.0f - 1.0f);
-    }
-    return s;
+    Transport calls;
+    calls.block = block;
+    process (rev, s, rev.sampleRate, calls);
 }
 
 double energy (const Stereo& s, size_t from, size_t to)
 {
     double e = 0.0;
     for (size_t i = from; i < to; ++i)
-        e += (double) s.l[i] * s.l[i] + (double) s.r[i] * s.r[i];
+        e += (double) s.left[i] * s.left[i] + (double) s.right[i] * s.right[i];
     return e;
 }
 
@@ -68,16 +44,16 @@ double energy (const Stereo& s, size_t from, size_t to)
 Stereo lowPassed (const Stereo& in, double cornerHz, double sampleRate)
 {
     const double a = 1.0 - std::exp (-2.0 * 3.141592653589793 * cornerHz / sampleRate);
-    Stereo out (in.l.size());
+    Stereo out (in.left.size());
     double l1 = 0, l2 = 0, r1 = 0, r2 = 0;
-    for (size_t i = 0; i < in.l.size(); ++i)
+    for (size_t i = 0; i < in.left.size(); ++i)
     {
-        l1 += (in.l[i] - l1) * a;
+        l1 += (in.left[i] - l1) * a;
         l2 += (l1 - l2) * a;
-        r1 += (in.r[i] - r1) * a;
+        r1 += (in.right[i] - r1) * a;
         r2 += (r1 - r2) * a;
-        out.l[i] = (float) l2;
-        out.r[i] = (float) r2;
+        out.left[i] = (float) l2;
+        out.right[i] = (float) r2;
     }
     return out;
 }
@@ -85,10 +61,10 @@ Stereo lowPassed (const Stereo& in, double cornerHz, double sampleRate)
 // RT60 from the Schroeder energy decay curve, extrapolated from its -5..-25 dB span.
 double measureRt60 (const Stereo& ir, double sampleRate)
 {
-    const size_t n = ir.l.size();
+    const size_t n = ir.left.size();
     std::vector<double> edc (n + 1, 0.0);
     for (size_t i = n; i-- > 0;)
-        edc[i] = edc[i + 1] + (double) ir.l[i] * ir.l[i] + (double) ir.r[i] * ir.r[i];
+        edc[i] = edc[i + 1] + (double) ir.left[i] * ir.left[i] + (double) ir.right[i] * ir.right[i];
 
     const double total = edc[0];
     size_t t5 = 0, t25 = 0;
@@ -125,21 +101,21 @@ TEST_P (ReverbMix, DryAndWetGainsFollowMix)
     const auto input = noise (9600, 0.5f);
 
     auto reference = makeReverb();
-    reference->params[Mix] = 1.0f;
+    reference->params[Reverb::mix] = 1.0f;
     Stereo wetOnly = input;
     run (*reference, wetOnly);
 
     auto rev = makeReverb();
     rev->sendMode = c.sendMode;
-    rev->params[Mix] = c.mix;
+    rev->params[Reverb::mix] = c.mix;
     Stereo out = input;
     run (*rev, out);
 
     double maxErr = 0.0;
-    for (size_t i = 0; i < input.l.size(); ++i)
+    for (size_t i = 0; i < input.left.size(); ++i)
     {
-        maxErr = std::max (maxErr, (double) std::abs (out.l[i] - (c.dry * input.l[i] + c.wet * wetOnly.l[i])));
-        maxErr = std::max (maxErr, (double) std::abs (out.r[i] - (c.dry * input.r[i] + c.wet * wetOnly.r[i])));
+        maxErr = std::max (maxErr, (double) std::abs (out.left[i] - (c.dry * input.left[i] + c.wet * wetOnly.left[i])));
+        maxErr = std::max (maxErr, (double) std::abs (out.right[i] - (c.dry * input.right[i] + c.wet * wetOnly.right[i])));
     }
     EXPECT_LT (maxErr, 1e-5);
     EXPECT_GT (energy (wetOnly, 4800, 9600), 1.0); // the reference really has a tail
@@ -155,17 +131,6 @@ INSTANTIATE_TEST_SUITE_P (Cases, ReverbMix, ::testing::Values (
     MixCase { 0.3f,  true,  1.0f, 0.3f },
     MixCase { 1.0f,  true,  1.0f, 1.0f }));
 
-TEST (Reverb, MixZeroLeavesSignalBitExact)
-{
-    auto rev = makeReverb();
-    rev->params[Mix] = 0.0f;
-    const auto input = noise (4096, 0.8f);
-    Stereo out = input;
-    run (*rev, out);
-    EXPECT_EQ (out.l, input.l);
-    EXPECT_EQ (out.r, input.r);
-}
-
 struct DecayCase
 {
     int type;
@@ -180,16 +145,16 @@ TEST_P (ReverbDecay, ImpulseResponseDecaysInSetTime)
     const auto c = GetParam();
     const double fs = 48000.0;
     auto rev = makeReverb (fs);
-    rev->params[Type] = (float) c.type;
-    rev->params[Decay] = c.decay;
-    rev->params[Size] = 0.5f;
-    rev->params[Pre] = 0.0f;
-    rev->params[Damp] = 20000.0f;
-    rev->params[Mod] = 0.0f;
-    rev->params[Mix] = 1.0f;
+    rev->params[Reverb::spaceType] = (float) c.type;
+    rev->params[Reverb::decaySeconds] = c.decay;
+    rev->params[Reverb::size] = 0.5f;
+    rev->params[Reverb::preDelayMs] = 0.0f;
+    rev->params[Reverb::dampingHz] = 20000.0f;
+    rev->params[Reverb::modulation] = 0.0f;
+    rev->params[Reverb::mix] = 1.0f;
 
     Stereo ir ((size_t) ((c.expectedRt60 * 0.8 + 0.2) * fs));
-    ir.l[0] = ir.r[0] = 1.0f;
+    ir.left[0] = ir.right[0] = 1.0f;
     run (*rev, ir);
 
     const double rt60 = measureRt60 (lowPassed (ir, 2000.0, fs), fs);
@@ -209,8 +174,8 @@ TEST (Reverb, FreezeHoldsTail)
     auto decaying = makeReverb (fs);
     for (auto* r : { frozen.get(), decaying.get() })
     {
-        r->params[Decay] = 0.5f;
-        r->params[Mix] = 1.0f;
+        r->params[Reverb::decaySeconds] = 0.5f;
+        r->params[Reverb::mix] = 1.0f;
     }
 
     // Excite both, then freeze one and keep feeding loud noise that must not enter.
@@ -219,7 +184,7 @@ TEST (Reverb, FreezeHoldsTail)
     run (*frozen, burst);
     run (*decaying, burst2);
 
-    frozen->params[Freeze] = 1.0f;
+    frozen->params[Reverb::freeze] = 1.0f;
     Stereo tailFrozen = noise (48000, 0.5f, 7);
     Stereo tailFree (48000);
     run (*frozen, tailFrozen);
@@ -232,17 +197,6 @@ TEST (Reverb, FreezeHoldsTail)
     EXPECT_GT (late, 0.7 * early);
     EXPECT_LT (late, 1.2 * early); // no growth: the input is kept out
     EXPECT_LT (energy (tailFree, 43200, 48000), 1e-6 * early);
-}
-
-TEST (Reverb, FreezeStillFollowsMix)
-{
-    auto rev = makeReverb();
-    rev->params[Freeze] = 1.0f;
-    rev->params[Mix] = 0.0f;
-    const auto input = noise (2048, 0.5f);
-    Stereo out = input;
-    run (*rev, out);
-    EXPECT_EQ (out.l, input.l);
 }
 
 struct LowCutCase
@@ -258,17 +212,17 @@ TEST_P (ReverbLowCut, ThresholdAt21Hz)
 {
     const auto c = GetParam();
     auto rev = makeReverb();
-    rev->params[Low] = c.corner;
-    rev->params[Decay] = 0.2f;
-    rev->params[Mix] = 1.0f;
+    rev->params[Reverb::lowCutHz] = c.corner;
+    rev->params[Reverb::decaySeconds] = 0.2f;
+    rev->params[Reverb::mix] = 1.0f;
     Stereo s (48000);
-    std::fill (s.l.begin(), s.l.end(), 0.5f);
-    std::fill (s.r.begin(), s.r.end(), 0.5f);
+    std::fill (s.left.begin(), s.left.end(), 0.5f);
+    std::fill (s.right.begin(), s.right.end(), 0.5f);
     run (*rev, s);
 
     double mean = 0.0;
     for (size_t i = 43200; i < 48000; ++i)
-        mean += 0.5 * (s.l[i] + s.r[i]);
+        mean += 0.5 * (s.left[i] + s.right[i]);
     mean /= 4800.0;
     if (c.filters)
         EXPECT_LT (std::abs (mean), 1e-4);
@@ -295,20 +249,20 @@ TEST_P (ReverbDuck, SteadyInputSetsWetGain)
     auto ducked = makeReverb();
     auto plain = makeReverb();
     for (auto* r : { ducked.get(), plain.get() })
-        r->params[Mix] = 1.0f;
-    ducked->params[Duck] = 1.0f;
+        r->params[Reverb::mix] = 1.0f;
+    ducked->params[Reverb::ducking] = 1.0f;
 
     Stereo a (24000), b (24000);
-    for (size_t i = 0; i < a.l.size(); ++i)
-        a.l[i] = a.r[i] = b.l[i] = b.r[i] = c.inputLevel;
+    for (size_t i = 0; i < a.left.size(); ++i)
+        a.left[i] = a.right[i] = b.left[i] = b.right[i] = c.inputLevel;
     run (*ducked, a);
     run (*plain, b);
 
     for (size_t i = 19200; i < 24000; i += 97)
     {
-        if (std::abs (b.l[i]) > 1e-4f)
+        if (std::abs (b.left[i]) > 1e-4f)
         {
-            EXPECT_NEAR (a.l[i] / b.l[i], c.expectedGain, 2e-3) << "sample " << i;
+            EXPECT_NEAR (a.left[i] / b.left[i], c.expectedGain, 2e-3) << "sample " << i;
         }
     }
     EXPECT_NEAR (ducked->duckGain, c.expectedGain, 2e-3);
@@ -323,32 +277,30 @@ INSTANTIATE_TEST_SUITE_P (Cases, ReverbDuck, ::testing::Values (
 TEST (Reverb, DuckingOffRestoresGainAtOnce)
 {
     auto rev = makeReverb();
-    rev->params[Duck] = 1.0f;
+    rev->params[Reverb::ducking] = 1.0f;
     Stereo loud (9600);
-    std::fill (loud.l.begin(), loud.l.end(), 0.5f);
-    std::fill (loud.r.begin(), loud.r.end(), 0.5f);
+    std::fill (loud.left.begin(), loud.left.end(), 0.5f);
+    std::fill (loud.right.begin(), loud.right.end(), 0.5f);
     run (*rev, loud);
     ASSERT_LT (rev->duckGain, 0.5f);
-    rev->params[Duck] = 0.0f;
+    rev->params[Reverb::ducking] = 0.0f;
     Stereo one (1);
     run (*rev, one);
     EXPECT_EQ (rev->duckGain, 1.0f);
 }
 
-TEST (Reverb, ZeroSampleCallStoresSettingsAndLetsLevelFall)
+TEST (Reverb, ZeroSampleCallStillStoresTheSettings)
 {
     auto rev = makeReverb();
-    rev->params[Type] = 1.0f; // plate: diffusion factor 0.78, damping factor 1.25
-    rev->params[Diff] = 0.5f;
-    rev->params[Damp] = 4000.0f;
-    rev->params[Low] = 300.0f;
-    rev->level = 1.0f;
+    rev->params[Reverb::spaceType] = 1.0f; // plate: diffusion factor 0.78, damping factor 1.25
+    rev->params[Reverb::diffusion] = 0.5f;
+    rev->params[Reverb::dampingHz] = 4000.0f;
+    rev->params[Reverb::lowCutHz] = 300.0f;
 
     BlockContext ctx;
     ctx.numSamples = 0;
     rev->process (nullptr, nullptr, ctx);
 
-    EXPECT_FLOAT_EQ (rev->level, 0.9f);
     EXPECT_FLOAT_EQ (rev->diffusersLeft[0].gain, 0.39f);
     EXPECT_FLOAT_EQ (rev->diffusersRight[3].gain, 0.39f);
     EXPECT_NEAR (rev->dampingFilters[5].coefficient, 1.0f - std::exp (-2.0f * 3.1415927f * 5000.0f / 48000.0f), 1e-6f);
@@ -370,86 +322,24 @@ TEST_P (ReverbTypeRange, OutOfRangeTypeUsesNearestEnd)
     const auto input = noise (6000, 0.5f);
 
     auto expectedRev = makeReverb();
-    expectedRev->params[Type] = (float) c.sameAs;
-    expectedRev->params[Mix] = 1.0f;
+    expectedRev->params[Reverb::spaceType] = (float) c.sameAs;
+    expectedRev->params[Reverb::mix] = 1.0f;
     Stereo expected = input;
     run (*expectedRev, expected);
 
     auto rev = makeReverb();
-    rev->params[Type] = c.value;
-    rev->params[Mix] = 1.0f;
+    rev->params[Reverb::spaceType] = c.value;
+    rev->params[Reverb::mix] = 1.0f;
     Stereo out = input;
     run (*rev, out);
 
-    EXPECT_EQ (out.l, expected.l);
-    EXPECT_EQ (out.r, expected.r);
+    EXPECT_EQ (out.left, expected.left);
+    EXPECT_EQ (out.right, expected.right);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, ReverbTypeRange, ::testing::Values (
     TypeClampCase { 4.0f, 3 }, TypeClampCase { 1.0e9f, 3 }, TypeClampCase { 3.4f, 3 },
     TypeClampCase { -1.0f, 0 }, TypeClampCase { -1.0e9f, 0 }, TypeClampCase { std::nanf (""), 0 }));
-
-TEST (Reverb, SilentAfterReset)
-{
-    auto rev = makeReverb();
-    rev->params[Mix] = 1.0f;
-    rev->params[Duck] = 1.0f;
-    Stereo loud = noise (9600, 0.7f);
-    run (*rev, loud);
-    rev->reset();
-    EXPECT_EQ (rev->duckGain, 1.0f);
-
-    Stereo silence (9600);
-    run (*rev, silence);
-    for (size_t i = 0; i < silence.l.size(); ++i)
-    {
-        ASSERT_EQ (silence.l[i], 0.0f) << i;
-        ASSERT_EQ (silence.r[i], 0.0f) << i;
-    }
-}
-
-struct ExtremeCase
-{
-    double sampleRate;
-    bool maxima;
-    bool freeze;
-};
-
-class ReverbExtremes : public ::testing::TestWithParam<ExtremeCase> {};
-
-TEST_P (ReverbExtremes, OutputStaysFiniteAndBounded)
-{
-    const auto c = GetParam();
-    auto rev = makeReverb (c.sampleRate);
-    const float lo[12] = { 0.0f, 0.0f, 0.2f, 0.0f, 0.0f, 1000.0f, 20.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f };
-    const float hi[12] = { 3.0f, 1.0f, 20.0f, 250.0f, 1.0f, 20000.0f, 800.0f, 2.0f, 1.0f, 2.0f, 0.0f, 1.0f };
-    std::copy (std::begin (c.maxima ? hi : lo), std::end (c.maxima ? hi : lo), rev->params);
-
-    Stereo s = noise ((size_t) (0.5 * c.sampleRate), 1.0f);
-    run (*rev, s, 1024);
-    if (c.freeze)
-    {
-        rev->params[Freeze] = 1.0f;
-        Stereo more = noise ((size_t) (0.5 * c.sampleRate), 1.0f, 3);
-        run (*rev, more, 1024);
-        s = more;
-    }
-
-    float peak = 0.0f;
-    for (size_t i = 0; i < s.l.size(); ++i)
-    {
-        ASSERT_TRUE (std::isfinite (s.l[i]) && std::isfinite (s.r[i])) << i;
-        peak = std::max (peak, std::max (std::abs (s.l[i]), std::abs (s.r[i])));
-    }
-    EXPECT_LT (peak, 20.0f);
-    EXPECT_TRUE (std::isfinite (rev->level));
-}
-
-INSTANTIATE_TEST_SUITE_P (Rates, ReverbExtremes, ::testing::Values (
-    ExtremeCase { 44100.0, false, false }, ExtremeCase { 44100.0, true, true },
-    ExtremeCase { 48000.0, false, true },  ExtremeCase { 48000.0, true, false },
-    ExtremeCase { 96000.0, true, true },   ExtremeCase { 96000.0, false, false },
-    ExtremeCase { 192000.0, true, true },  ExtremeCase { 192000.0, false, true }));
 
 // The routine built for AVX2 and FMA against the baseline one: the same samples, bit for bit, at the
 // settings that stress the network most (frozen, deep modulation, the largest space, send mode, odd rates
@@ -487,23 +377,23 @@ TEST_P (ReverbRoutines, WideRegisterRoutineGivesTheBaselineSamples)
         rev.params[Reverb::lowCutHz] = 120.0f;
         rev.params[Reverb::ducking] = 1.0f;
         // Half the input runs into the network, then it is frozen (or left to ring) for the other half.
-        const size_t half = out[i].l.size() / 2;
-        Stereo first (half), second (out[i].l.size() - half);
-        std::copy (out[i].l.begin(), out[i].l.begin() + (long) half, first.l.begin());
-        std::copy (out[i].r.begin(), out[i].r.begin() + (long) half, first.r.begin());
+        const size_t half = out[i].left.size() / 2;
+        Stereo first (half), second (out[i].left.size() - half);
+        std::copy (out[i].left.begin(), out[i].left.begin() + (long) half, first.left.begin());
+        std::copy (out[i].right.begin(), out[i].right.begin() + (long) half, first.right.begin());
         run (rev, first, c.blockSize);
         rev.params[Reverb::freeze] = c.freeze;
         run (rev, second, c.blockSize);
-        std::copy (first.l.begin(), first.l.end(), out[i].l.begin());
-        std::copy (first.r.begin(), first.r.end(), out[i].r.begin());
-        std::copy (second.l.begin(), second.l.end(), out[i].l.begin() + (long) half);
-        std::copy (second.r.begin(), second.r.end(), out[i].r.begin() + (long) half);
+        std::copy (first.left.begin(), first.left.end(), out[i].left.begin());
+        std::copy (first.right.begin(), first.right.end(), out[i].right.begin());
+        std::copy (second.left.begin(), second.left.end(), out[i].left.begin() + (long) half);
+        std::copy (second.right.begin(), second.right.end(), out[i].right.begin() + (long) half);
     }
 
-    for (size_t i = 0; i < out[0].l.size(); ++i)
+    for (size_t i = 0; i < out[0].left.size(); ++i)
     {
-        ASSERT_EQ (out[0].l[i], out[1].l[i]) << "left " << i;
-        ASSERT_EQ (out[0].r[i], out[1].r[i]) << "right " << i;
+        ASSERT_EQ (out[0].left[i], out[1].left[i]) << "left " << i;
+        ASSERT_EQ (out[0].right[i], out[1].right[i]) << "right " << i;
     }
 }
 

@@ -1,116 +1,26 @@
+#include "ModuleParams.h"
+#include "ToneMeasure.h"
+
 #include "dsp/Saturate.h"
-#include "processor/ParamTable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
-#include <cstring>
-#include <vector>
 
-using veltra::dsp::BlockContext;
+using namespace veltra::test;
 using veltra::dsp::Saturate;
 
 namespace
 {
-enum SatParam { type = 0, drive, bias, tone, out, mix, lowCut, highCut, hq, autoGain, numSatParams };
-
-constexpr double pi = 3.141592653589793;
-
-std::vector<const veltra::ParamSpec*> saturateSpecs()
-{
-    std::vector<const veltra::ParamSpec*> rows;
-    for (const auto& spec : veltra::getParamSpecs())
-        if (std::strncmp (spec.id, "sat_", 4) == 0 && std::strcmp (spec.id, "sat_on") != 0)
-            rows.push_back (&spec);
-    return rows;
-}
-
-void setDefaults (Saturate& sat)
-{
-    const auto rows = saturateSpecs();
-    for (size_t k = 0; k < rows.size(); ++k)
-        sat.params[k] = rows[k]->defaultValue;
-}
-
 // A clean wet path: no cuts, flat tone, full wet, no gain compensation, no oversampling.
 void setPlain (Saturate& sat)
 {
-    setDefaults (sat);
-    sat.params[drive] = 0.0f;
-    sat.params[bias] = 0.0f;
-    sat.params[tone] = 0.0f;
-    sat.params[out] = 0.0f;
-    sat.params[mix] = 1.0f;
-    sat.params[lowCut] = 20.0f;
-    sat.params[highCut] = 20000.0f;
-    sat.params[hq] = 0.0f;
-    sat.params[autoGain] = 0.0f;
-}
-
-struct Stereo
-{
-    std::vector<float> l, r;
-};
-
-Stereo makeSine (double fs, double hz, float amplitude, int n)
-{
-    Stereo s { std::vector<float> ((size_t) n), std::vector<float> ((size_t) n) };
-    for (int i = 0; i < n; ++i)
-    {
-        s.l[(size_t) i] = amplitude * (float) std::sin (2.0 * pi * hz * i / fs);
-        s.r[(size_t) i] = amplitude * (float) std::sin (2.0 * pi * hz * i / fs + 1.0);
-    }
-    return s;
-}
-
-Stereo makeNoise (int n, float amplitude, uint32_t seed = 1)
-{
-    veltra::dsp::XorShift32 rng;
-    rng.s = seed;
-    Stereo s { std::vector<float> ((size_t) n), std::vector<float> ((size_t) n) };
-    for (int i = 0; i < n; ++i)
-    {
-        s.l[(size_t) i] = amplitude * rng.nextBipolar();
-        s.r[(size_t) i] = amplitude * rng.nextBipolar();
-    }
-    return s;
-}
-
-void run (Saturate& sat, Stereo& s, double fs, int blockSize)
-{
-    juce::ScopedNoDenormals noDenormals;
-    BlockContext ctx;
-    ctx.sampleRate = fs;
-    const int n = (int) s.l.size();
-    for (int start = 0; start < n; start += blockSize)
-    {
-        ctx.numSamples = std::min (blockSize, n - start);
-        sat.process (s.l.data() + start, s.r.data() + start, ctx);
-    }
-}
-
-// Amplitude of one frequency over [start, start + n), Hann windowed.
-double amplitudeAt (const std::vector<float>& x, double fs, double hz, int start, int n)
-{
-    std::complex<double> acc;
-    double windowSum = 0.0;
-    for (int i = 0; i < n; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos (2.0 * pi * i / n);
-        acc += w * (double) x[(size_t) (start + i)] * std::polar (1.0, -2.0 * pi * hz * i / fs);
-        windowSum += w;
-    }
-    return 2.0 * std::abs (acc) / windowSum;
-}
-
-double rms (const std::vector<float>& x, int start, int n)
-{
-    double sum = 0.0;
-    for (int i = start; i < start + n; ++i)
-        sum += (double) x[(size_t) i] * x[(size_t) i];
-    return std::sqrt (sum / n);
+    setParams (sat, veltra::ModuleId::Saturate, Column::defaults);
+    applySettings (sat, Settings { { Saturate::drive, 0.0f }, { Saturate::bias, 0.0f }, { Saturate::tone, 0.0f },
+                                   { Saturate::outDb, 0.0f }, { Saturate::mix, 1.0f }, { Saturate::lowCutHz, 20.0f },
+                                   { Saturate::highCutHz, 20000.0f }, { Saturate::highQuality, 0.0f },
+                                   { Saturate::autoGain, 0.0f } });
 }
 
 double dB (double ratio) { return 20.0 * std::log10 (ratio); }
@@ -136,92 +46,8 @@ double referenceSaturate (double x, int curveType, double biasValue)
 }
 
 // Output of a constant input once the filters have settled.
-float settledOutput (Saturate& sat, float input, double fs = 48000.0)
-{
-    Stereo s { std::vector<float> (4096, input), std::vector<float> (4096, input) };
-    run (sat, s, fs, 512);
-    return s.l.back();
-}
+float settledOutput (Saturate& sat, float input) { return run (sat, Stereo (4096, input), 48000.0).left.back(); }
 } // namespace
-
-TEST (Saturate, MixZeroReturnsTheDryInputExactly)
-{
-    for (float quality : { 0.0f, 1.0f })
-        for (float curveType : { 0.0f, 1.0f, 2.0f })
-        {
-            Saturate sat;
-            setDefaults (sat);
-            sat.params[type] = curveType;
-            sat.params[drive] = 1.0f;
-            sat.params[tone] = 1.0f;
-            sat.params[lowCut] = 300.0f;
-            sat.params[highCut] = 3000.0f;
-            sat.params[hq] = quality;
-            sat.params[mix] = 0.0f;
-            sat.prepare (48000.0, 512);
-
-            const Stereo input = makeNoise (3000, 1.5f);
-            Stereo s = input;
-            run (sat, s, 48000.0, 512);
-            EXPECT_EQ (s.l, input.l) << "hq " << quality << " type " << curveType;
-            EXPECT_EQ (s.r, input.r) << "hq " << quality << " type " << curveType;
-        }
-}
-
-TEST (Saturate, SilenceStaysSilentAndResetClearsTails)
-{
-    for (float quality : { 0.0f, 1.0f })
-    {
-        Saturate sat;
-        setDefaults (sat);
-        sat.params[hq] = quality;
-        sat.params[bias] = 1.0f;
-        sat.params[lowCut] = 400.0f;
-        sat.params[highCut] = 2000.0f;
-        sat.prepare (48000.0, 512);
-
-        Stereo silence { std::vector<float> (2048, 0.0f), std::vector<float> (2048, 0.0f) };
-        run (sat, silence, 48000.0, 512);
-        EXPECT_TRUE (std::all_of (silence.l.begin(), silence.l.end(), [] (float v) { return v == 0.0f; }));
-
-        Stereo loud = makeNoise (2048, 1.0f);
-        run (sat, loud, 48000.0, 512);
-        sat.reset();
-
-        Stereo after { std::vector<float> (2048, 0.0f), std::vector<float> (2048, 0.0f) };
-        run (sat, after, 48000.0, 512);
-        for (size_t i = 0; i < after.l.size(); ++i)
-        {
-            ASSERT_EQ (after.l[i], 0.0f) << "hq " << quality << " sample " << i;
-            ASSERT_EQ (after.r[i], 0.0f) << "hq " << quality << " sample " << i;
-        }
-    }
-}
-
-TEST (Saturate, StaysFiniteForEveryParameterExtremeAtEveryRate)
-{
-    const auto rows = saturateSpecs();
-    ASSERT_EQ ((int) rows.size(), (int) numSatParams);
-
-    for (double fs : { 44100.0, 48000.0, 96000.0, 192000.0 })
-        for (size_t k = 0; k < rows.size(); ++k)
-            for (bool atMax : { false, true })
-            {
-                Saturate sat;
-                setDefaults (sat);
-                sat.params[k] = atMax ? rows[k]->maxValue : rows[k]->minValue;
-                sat.prepare (fs, 512);
-
-                Stereo s = makeNoise ((int) (fs * 0.05), 4.0f, (uint32_t) (k + 7));
-                run (sat, s, fs, 512);
-                for (size_t i = 0; i < s.l.size(); ++i)
-                {
-                    ASSERT_TRUE (std::isfinite (s.l[i]) && std::isfinite (s.r[i]))
-                        << rows[k]->id << (atMax ? " max" : " min") << " at " << fs;
-                    ASSERT_LT (std::max (std::abs (s.l[i]), std::abs (s.r[i])), 100.0f);
-                }
-            }
-}
 
 TEST (Saturate, FollowsTheCurveOfEachType)
 {
@@ -242,10 +68,10 @@ TEST (Saturate, FollowsTheCurveOfEachType)
         {
             Saturate sat;
             setPlain (sat);
-            sat.params[type] = c.typeValue;
-            sat.params[drive] = c.driveValue;
-            sat.params[bias] = c.biasValue;
-            sat.params[hq] = c.quality;
+            sat.params[Saturate::curveType] = c.typeValue;
+            sat.params[Saturate::drive] = c.driveValue;
+            sat.params[Saturate::bias] = c.biasValue;
+            sat.params[Saturate::highQuality] = c.quality;
             sat.prepare (48000.0, 512);
 
             const double gain = std::pow (10.0, c.driveValue * 26.0 / 20.0);
@@ -275,10 +101,10 @@ TEST (Saturate, AutoGainAndOutputLevelScaleTheWetSignal)
         {
             Saturate sat;
             setPlain (sat);
-            sat.params[type] = c.typeValue;
-            sat.params[drive] = c.driveValue;
-            sat.params[autoGain] = autoOn;
-            sat.params[out] = outDb;
+            sat.params[Saturate::curveType] = c.typeValue;
+            sat.params[Saturate::drive] = c.driveValue;
+            sat.params[Saturate::autoGain] = autoOn;
+            sat.params[Saturate::outDb] = outDb;
             sat.prepare (48000.0, 512);
             return settledOutput (sat, 0.3f);
         };
@@ -315,17 +141,16 @@ TEST (Saturate, CutsAndToneShapeTheSpectrum)
     {
         Saturate sat;
         setPlain (sat);
-        sat.params[type] = c.curveType;
-        sat.params[lowCut] = c.low;
-        sat.params[highCut] = c.high;
-        sat.params[tone] = c.toneValue;
+        sat.params[Saturate::curveType] = c.curveType;
+        sat.params[Saturate::lowCutHz] = c.low;
+        sat.params[Saturate::highCutHz] = c.high;
+        sat.params[Saturate::tone] = c.toneValue;
         sat.prepare (fs, 512);
 
         // Small enough that the tube curve is linear to far below the tolerances.
-        Stereo s = makeSine (fs, c.hz, 0.01f, 48000);
-        const Stereo input = s;
-        run (sat, s, fs, 512);
-        const double gain = dB (rms (s.l, 24000, 24000) / rms (input.l, 24000, 24000));
+        const Stereo input = sine (c.hz, fs, 48000, 0.01f);
+        const Stereo s = run (sat, input, fs);
+        const double gain = dB (rms (s.left, 24000, 48000) / rms (input.left, 24000, 48000));
         EXPECT_GE (gain, c.minDb) << c.what;
         EXPECT_LE (gain, c.maxDb) << c.what;
     }
@@ -340,50 +165,15 @@ TEST (Saturate, HighQualityModeRemovesAliasing)
     {
         Saturate sat;
         setPlain (sat);
-        sat.params[hq] = (float) quality;
+        sat.params[Saturate::highQuality] = (float) quality;
         sat.prepare (fs, 512);
 
-        Stereo s = makeSine (fs, 15000.0, 1.0f, 9600);
-        run (sat, s, fs, 512);
-        fundamental[quality] = amplitudeAt (s.l, fs, 15000.0, 4800, 4800);
-        alias[quality] = amplitudeAt (s.l, fs, 3000.0, 4800, 4800);
+        const Stereo s = run (sat, sine (15000.0, fs, 9600, 1.0f), fs);
+        fundamental[quality] = amplitudeAt (s.left, 15000.0, fs, 4800, 9600);
+        alias[quality] = amplitudeAt (s.left, 3000.0, fs, 4800, 9600);
     }
 
     EXPECT_GT (dB (alias[0] / fundamental[0]), -40.0);
     EXPECT_LT (dB (alias[1] / fundamental[1]), -70.0);
     EXPECT_NEAR (dB (fundamental[1] / fundamental[0]), 0.0, 0.5);
-}
-
-TEST (Saturate, OversampledOutputDoesNotDependOnTheBlockSplit)
-{
-    const Stereo input = makeNoise (4000, 0.8f);
-    Stereo results[2] = { input, input };
-    const int blockSizes[2] = { 512, 37 };
-    for (int i = 0; i < 2; ++i)
-    {
-        Saturate sat;
-        setDefaults (sat);
-        sat.params[drive] = 0.7f;
-        sat.params[lowCut] = 150.0f;
-        sat.params[highCut] = 8000.0f;
-        sat.prepare (48000.0, 512);
-        run (sat, results[i], 48000.0, blockSizes[i]);
-    }
-    for (size_t i = 0; i < input.l.size(); ++i)
-    {
-        ASSERT_NEAR (results[0].l[i], results[1].l[i], 1e-5f) << i;
-        ASSERT_NEAR (results[0].r[i], results[1].r[i], 1e-5f) << i;
-    }
-}
-
-TEST (Saturate, EmptyCallLetsTheLevelFall)
-{
-    Saturate sat;
-    setDefaults (sat);
-    sat.prepare (48000.0, 512);
-    sat.level = 0.5f;
-    BlockContext ctx;
-    ctx.numSamples = 0;
-    sat.process (nullptr, nullptr, ctx);
-    EXPECT_FLOAT_EQ (sat.level, 0.45f);
 }

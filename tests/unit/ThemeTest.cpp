@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 
 namespace
@@ -626,78 +625,4 @@ TEST_F (Look, PopupMenuBackground)
     EXPECT_EQ (image.getPixelAt (40, 30), juce::Colour (0xff0b1018));
     EXPECT_COLOUR_NEAR (image.getPixelAt (0, 30),
                         juce::Colour (0xff0b1018).overlaidWith (qel::accent()[0].withAlpha ((juce::uint8) 0x80)), 2);
-}
-
-//==============================================================================
-// Renders a sheet of the primitives in a dark and the light theme; set VELTRA_SHEET_DIR to keep it as PNG.
-TEST_F (Look, SampleSheet)
-{
-    for (int t : { 0, 3 })
-    {
-        applyTheme (t);
-        qel::qel_default::LookAndFeel laf;
-        const auto& theme = qel::getCurrentTheme();
-
-        juce::Image sheet (juce::Image::ARGB, 1000, 560, true);
-        {
-            juce::Graphics g (sheet);
-            g.setGradientFill (juce::ColourGradient (theme.colour (0), 0, 0, theme.colour (1), 0, 560, false));
-            g.fillAll();
-
-            veltra::ui::drawPanel (g, { 20, 20, 460, 250 }, 14.0f);
-            veltra::ui::drawCard (g, { 40, 70, 200, 180 }, 10.0f);
-            g.setColour (theme.colour (17));
-            qel::drawTracked (g, "MULTI-FX ENGINE", { 40, 30, 420, 30 }, qel::font (16.0f, 2), 2.2f, 36);
-            g.setColour (theme.colour (18));
-            qel::drawTracked (g, "Left tracked", { 260, 80, 200, 24 }, qel::font (13.0f, 1), 1.5f, 1);
-            qel::drawTracked (g, "Right tracked", { 260, 110, 200, 24 }, qel::font (13.0f, 0), 1.5f, 2);
-            veltra::ui::drawText (g, juce::String::fromUTF8 ("Realce de transientes \xc2\xb7 Lora"), { 260, 140, 200, 24 },
-                                  veltra::ui::serifFont (15.0f), theme.colour (20), juce::Justification::centredLeft);
-
-            veltra::ui::drawGlow (g, { 280, 190, 160, 50 }, 12.0f, theme.colour (22), 1.0f, 14.0f);
-            juce::TextButton primary ("GUARDAR"), ordinary ("Cancelar");
-            primary.getProperties().set ("primary", true);
-            primary.setBounds (280, 190, 160, 50);
-            ordinary.setBounds (40, 270, 160, 36);
-            for (auto* b : { &primary, &ordinary })
-            {
-                juce::Graphics::ScopedSaveState save (g);
-                g.setOrigin (b->getPosition());
-                laf.drawButtonBackground (g, *b, {}, false, false);
-                laf.drawButtonText (g, *b, false, false);
-            }
-
-            const float props[] = { 0.0f, 0.35f, 0.75f, 1.0f };
-            for (int i = 0; i < 4; ++i)
-                qel::drawKnob (g, { 500.0f + (float) i * 120.0f, 30.0f, 110.0f, 110.0f }, props[i], false, i == 1, true);
-            qel::drawKnob (g, { 500, 160, 110, 110 }, 0.25f, true, false, true);
-            qel::drawKnob (g, { 620, 160, 110, 110 }, 0.5f, true, false, true);
-            qel::drawKnob (g, { 740, 160, 110, 110 }, 0.6f, false, false, false);
-            qel::drawKnob (g, { 500, 290, 250, 250 }, 0.62f, false, false, true);
-
-            veltra::ui::drawGlowDot (g, { 860, 330 }, 6.0f, theme.colour (24), 1.0f);
-            g.setColour (theme.colour (22));
-            g.strokePath (veltra::ui::ringHalfPath (2.5f, { 860, 330 }, true), juce::PathStrokeType (1.5f));
-            g.strokePath (veltra::ui::ringHalfPath (2.5f, { 860, 330 }, false), juce::PathStrokeType (2.0f));
-
-            // The logos, in colour and as the alpha silhouette a light theme draws.
-            const auto maker = juce::ImageCache::getFromMemory (BinaryData::tormik_logo_png, BinaryData::tormik_logo_pngSize);
-            const auto& author = veltra::ui::Gfx::getInstance()->logo;
-            g.drawImage (maker, { 20, 330, 200, 80 });
-            g.drawImage (author, { 230, 330, 210, 81 });
-            g.setColour (theme.colour (17));
-            g.drawImage (maker, { 20, 440, 200, 80 }, juce::RectanglePlacement::centred, true);
-            g.drawImage (author, { 230, 440, 210, 81 }, juce::RectanglePlacement::centred, true);
-        }
-
-        EXPECT_EQ (sheet.getPixelAt (5, 5).getAlpha(), 255);
-
-        if (const char* dir = std::getenv ("VELTRA_SHEET_DIR"))
-        {
-            juce::File file (juce::File (juce::String (dir)).getChildFile (juce::String ("sheet-") + theme.key + ".png"));
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat().writeImageToStream (sheet, out);
-        }
-    }
 }

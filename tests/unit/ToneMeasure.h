@@ -1,61 +1,15 @@
 #pragma once
 
-#include "dsp/Module.h"
+#include "StereoSignals.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-// Signal sources and measurements for module tests.
-namespace veltra::test::tone
+// Measurements of what module tests get back.
+namespace veltra::test
 {
-struct Stereo
-{
-    std::vector<float> left, right;
-
-    explicit Stereo (size_t n = 0) : left (n, 0.0f), right (n, 0.0f) {}
-    size_t size() const { return left.size(); }
-};
-
-inline Stereo sine (double freq, double rate, size_t n, float amp, double startSample = 0.0)
-{
-    Stereo s (n);
-    for (size_t i = 0; i < n; ++i)
-        s.left[i] = s.right[i] = amp * (float) std::sin (2.0 * M_PI * freq * ((double) i + startSample) / rate);
-    return s;
-}
-
-// Deterministic white noise in -amp .. amp, different on the two channels.
-inline Stereo noise (size_t n, float amp, uint32_t seed = 12345u)
-{
-    Stereo s (n);
-    auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return (float) (seed >> 8) / 8388608.0f - 1.0f; };
-    for (size_t i = 0; i < n; ++i)
-    {
-        s.left[i] = amp * next();
-        s.right[i] = amp * next();
-    }
-    return s;
-}
-
-// Runs a module over a whole signal in blocks, advancing the song position as a host would.
-inline Stereo run (dsp::Module& m, Stereo s, double rate, int block = 512, bool playing = false,
-                   double ppqStart = 0.0, double bpm = 120.0)
-{
-    dsp::BlockContext ctx;
-    ctx.sampleRate = rate;
-    ctx.bpm = bpm;
-    ctx.isPlaying = playing;
-    for (size_t pos = 0; pos < s.size(); pos += (size_t) block)
-    {
-        ctx.numSamples = (int) std::min ((size_t) block, s.size() - pos);
-        ctx.ppqPosition = ppqStart + (double) pos / rate * bpm / 60.0;
-        m.process (s.left.data() + pos, s.right.data() + pos, ctx);
-    }
-    return s;
-}
-
 // Amplitude of the component at freq over x[from, to), Hann windowed.
 inline double amplitudeAt (const std::vector<float>& x, double freq, double rate, size_t from, size_t to)
 {
@@ -120,36 +74,4 @@ inline double bandEnergy (const std::vector<float>& x, double rate, size_t from,
     }
     return sum * step;
 }
-
-inline double rms (const std::vector<float>& x, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i)
-        sum += (double) x[i] * x[i];
-    return to > from ? std::sqrt (sum / (double) (to - from)) : 0.0;
-}
-
-inline float peak (const Stereo& s)
-{
-    float p = 0.0f;
-    for (size_t i = 0; i < s.size(); ++i)
-        p = std::max ({ p, std::abs (s.left[i]), std::abs (s.right[i]) });
-    return p;
-}
-
-inline bool allFinite (const Stereo& s)
-{
-    for (size_t i = 0; i < s.size(); ++i)
-        if (! std::isfinite (s.left[i]) || ! std::isfinite (s.right[i]))
-            return false;
-    return true;
-}
-
-inline bool allZero (const Stereo& s)
-{
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s.left[i] != 0.0f || s.right[i] != 0.0f)
-            return false;
-    return true;
-}
-} // namespace veltra::test::tone
+} // namespace veltra::test

@@ -138,7 +138,7 @@ inline int colourDistance (juce::Colour a, juce::Colour b)
          + std::abs (a.getBlue() - b.getBlue());
 }
 
-// Folder for looking at renders by eye; the snapshot tests skip themselves when it is not set.
+// Where render tests also keep their pictures for a look by eye: the folder VELTRA_UI_SNAPSHOTS names, if any.
 inline juce::File snapshotFolder()
 {
     if (const char* dir = std::getenv ("VELTRA_UI_SNAPSHOTS"))
