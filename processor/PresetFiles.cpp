@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include "InputChecks.h"
+#include "OutsideFiles.h"
 
 #include <algorithm>
 
@@ -12,16 +13,14 @@ const char* const presetExtension = ".qelp";
 const char* const presetRootTag = "QELPRESET";
 
 // A preset file is a few kilobytes; anything far larger is not one and is not read into memory.
-constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+constexpr size_t maxPresetFileBytes = 1 << 20;
 
 // The text of a file as JUCE's streams decode it (UTF-8, or UTF-16 with a byte-order mark). The bytes get a
 // zero tail so that a truncated last character cannot make the decoder read past them.
 bool readPresetText (const juce::File& file, juce::String& text)
 {
-    if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
-        return false;
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (! readRegularFile (file, maxPresetFileBytes, bytes))
         return false;
     const auto size = bytes.getSize();
     bytes.setSize (size + 4, true);
@@ -38,6 +37,9 @@ juce::RangedAudioParameter* asRanged (juce::AudioProcessorParameter* p)
 juce::Array<juce::File> getUserPresetFiles()
 {
     auto files = getPresetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetExtension);
+    // JUCE lists every entry that is not a folder; a FIFO or a device is no preset, and the arrows must never
+    // step onto one.
+    files.removeIf ([] (const juce::File& f) { return ! isRegularFile (f); });
     // Ignoring case on every platform, so that b.qelp comes before C.qelp everywhere.
     std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
     {

@@ -1,3 +1,4 @@
+#include "NotFiles.h"
 #include "processor/VeltraProcessor.h"
 
 #include <gtest/gtest.h>
@@ -417,6 +418,74 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothing)
     EXPECT_FALSE (proc.presets.loadPresetFile (juce::File()));
     EXPECT_EQ (valuesOf (proc), before);
 }
+
+// The limit on a preset file's size is on what is read, whatever size the file reports.
+TEST_F (PresetFiles, FilesUpToAMegabyteLoad)
+{
+    const auto text = presetText ("<P id=\"sat_drive\" v=\"0.9\"/>");
+    const int limit = 1 << 20;
+    const auto f = presetsFolder().getChildFile ("Big.qelp");
+    ASSERT_TRUE (f.replaceWithText (text + juce::String::repeatedString (" ", limit - text.length()), false, false, nullptr));
+    ASSERT_EQ (f.getSize(), limit);
+    EXPECT_TRUE (proc.presets.loadPresetFile (f));
+    EXPECT_NEAR (proc.getParam ("sat_drive"), 0.9f, 1e-6f);
+
+    proc.setParam ("sat_drive", 0.4f);
+    ASSERT_TRUE (f.appendText (" "));
+    EXPECT_FALSE (proc.presets.loadPresetFile (f));
+    EXPECT_NEAR (proc.getParam ("sat_drive"), 0.4f, 1e-6f);
+}
+
+#if ! JUCE_WINDOWS
+// Things in the presets folder that are no files: a FIFO, links to endless devices and to a folder, a link to
+// nothing. None is read from, listed or stepped onto; a link to a preset file elsewhere is a preset file.
+TEST_F (PresetFiles, OnlyFilesAreReadListedAndSteppedOnto)
+{
+    using namespace veltra::test;
+    writeFile ("B real.qelp", presetText ("<P id=\"m_vol\" v=\"-3\"/>"));
+    const juce::TemporaryFile elsewhere (".qelp");
+    ASSERT_TRUE (elsewhere.getFile().replaceWithText (presetText ("<P id=\"m_vol\" v=\"-5\"/>")));
+    ASSERT_TRUE (makeLink (presetsFolder().getChildFile ("Linked.qelp"), elsewhere.getFile().getFullPathName()));
+
+    const auto fifo = presetsFolder().getChildFile ("A fifo.qelp");
+    ASSERT_TRUE (makeFifo (fifo));
+    juce::Array<juce::File> notFiles { fifo };
+    for (const auto& [name, target] : { std::pair<const char*, const char*> { "Zero.qelp", "/dev/zero" },
+                                        { "Random.qelp", "/dev/urandom" },
+                                        { "Null.qelp", "/dev/null" },
+                                        { "Folder.qelp", "/tmp" },
+                                        { "Dangling.qelp", "/nonexistent/x.qelp" } })
+    {
+        notFiles.add (presetsFolder().getChildFile (name));
+        ASSERT_TRUE (makeLink (notFiles.getLast(), target)) << name;
+    }
+
+    proc.setParam ("m_vol", 2.0f);
+    const auto before = valuesOf (proc);
+    EXPECT_TRUE (returnsWithoutAWriter (fifo, [&]
+    {
+        for (const auto& f : notFiles)
+        {
+            EXPECT_FALSE (proc.presets.loadPresetFile (f)) << f.getFileName();
+            EXPECT_EQ (valuesOf (proc), before) << f.getFileName();
+            EXPECT_EQ (proc.presets.currentPresetName, "Deep Space Vocal");
+        }
+        EXPECT_EQ (userFileNames(), juce::StringArray ("B real.qelp", "Linked.qelp"));
+
+        proc.presets.loadFactoryPreset (9);
+        proc.presets.stepPreset (+1);
+        EXPECT_EQ (proc.presets.currentPresetName, "B real");
+        EXPECT_NEAR (proc.getParam ("m_vol"), -3.0f, 1e-6f);
+        proc.presets.stepPreset (+1);
+        EXPECT_EQ (proc.presets.currentPresetName, "Linked");
+        EXPECT_NEAR (proc.getParam ("m_vol"), -5.0f, 1e-6f);
+        proc.presets.stepPreset (+1);
+        EXPECT_EQ (proc.presets.currentPresetName, "Default");
+        proc.presets.stepPreset (-1);
+        EXPECT_EQ (proc.presets.currentPresetName, "Linked");
+    }));
+}
+#endif
 
 // A file of a later version with many more elements still loads the parameters it names.
 TEST_F (PresetFiles, FlatFileWithManyOtherElementsLoads)
