@@ -28,6 +28,26 @@ bool readPresetText (const juce::File& file, juce::String& text)
     return true;
 }
 
+// A name is saved exactly as it stands or not at all: cut short, two long names would share one file. It
+// keeps what juce::File::createLegalFileName keeps of a name it does not cut: everything but these.
+const char* const charactersNoFileNameHolds = "\"#@,;:<>*^|?\\/";
+// That function cuts names of more than 128 characters.
+constexpr int maxNameCharacters = 128;
+// Writing goes through a temporary file named <name>_temp<up to 8 hex digits>.qelp beside the target
+// (juce::TemporaryFile), and file systems take names of up to 255 bytes (Linux, in UTF-8) or 255 UTF-16
+// units (Windows, never more than the UTF-8 bytes), so that every name that passes can be written on both.
+constexpr int maxNameBytes = 255 - (int) (sizeof ("_temp") - 1) - 8 - (int) (sizeof (".qelp") - 1);
+
+// The file name (without extension) a typed name is saved under: trimmed, without the characters a file name
+// cannot hold. Empty when nothing is left, or when the name is too long to be saved as it stands.
+juce::String presetFileNameFor (const juce::String& typedName)
+{
+    const auto name = typedName.trim().removeCharacters (charactersNoFileNameHolds);
+    if (name.length() > maxNameCharacters || (int) name.getNumBytesAsUTF8() > maxNameBytes)
+        return {};
+    return name;
+}
+
 juce::RangedAudioParameter* asRanged (juce::AudioProcessorParameter* p)
 {
     return dynamic_cast<juce::RangedAudioParameter*> (p);
@@ -51,8 +71,15 @@ juce::Array<juce::File> getUserPresetFiles()
 
 bool savePresetFile (PresetManager& manager, const juce::String& typedName)
 {
-    const auto name = juce::File::createLegalFileName (typedName.trim());
+    const auto name = presetFileNameFor (typedName);
     if (name.isEmpty())
+        return false;
+
+    // Joined as text: getChildFile would read a name starting with '~' as another home folder.
+    const juce::File target (getPresetsFolder().getFullPathName() + juce::File::getSeparatorString() + name
+                             + presetExtension);
+    // Only a preset file is ever replaced: a folder, a FIFO or a device of that name is left as it is.
+    if (pathKind (target) == PathKind::other)
         return false;
 
     juce::XmlElement root (presetRootTag);
@@ -72,10 +99,6 @@ bool savePresetFile (PresetManager& manager, const juce::String& typedName)
 
     if (manager.writeExtra)
         manager.writeExtra (root);
-
-    // Joined as text: getChildFile would read a name starting with '~' as another home folder.
-    const juce::File target (getPresetsFolder().getFullPathName() + juce::File::getSeparatorString() + name
-                             + presetExtension);
 
     // writeTo goes through a temporary file that then replaces the target.
     if (! root.writeTo (target))
