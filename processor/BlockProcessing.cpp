@@ -187,15 +187,9 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     meterPeaks (inputLevels, L, R, n);
 
-    for (int i = 0; i < numModules; ++i)
-    {
-        auto& params = modules[(size_t) i]->params;
-        const auto& sources = moduleParams[(size_t) i];
-        for (int k = 0; k < sources.size(); ++k)
-            params[k] = sources.getUnchecked (k)->load();
-    }
+    takeBlockValues();
 
-    const bool bypassOn = bypassParam->load() > 0.5f;
+    const bool bypassOn = roadMaster.bypass > 0.5f;
     const float bypassStep = 1.0f / ((float) sampleRate * 0.03f);
 
     float dryR[maxPieceSize];

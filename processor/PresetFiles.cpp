@@ -4,6 +4,7 @@
 #include "OutsideFiles.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veltra
 {
@@ -90,8 +91,13 @@ bool savePresetFile (PresetManager& manager, const juce::String& typedName)
         auto* param = asRanged (p);
         if (param == nullptr || manager.isExcluded (param->paramID))
             continue;
+        // A host may have sent a value that is not a number, which the parameter keeps; the file gets the
+        // default in its place.
         const auto& range = param->getNormalisableRange();
-        const float value = range.snapToLegalValue (param->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, param->getValue())));
+        const float normalised = param->getValue();
+        const float value = std::isfinite (normalised)
+                                ? range.snapToLegalValue (param->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)))
+                                : defaultRealValue (*param);
         auto* child = root.createNewChildElement ("P");
         child->setAttribute ("id", param->paramID);
         child->setAttribute ("v", (double) value);

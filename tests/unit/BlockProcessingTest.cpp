@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace veltra;
 using namespace veltra::test;
 
@@ -200,6 +202,48 @@ TEST_F (BlockRoad, NonFiniteSamplesNeverReachTheOutput)
             EXPECT_TRUE (allFinite (in)) << bypass;
         }
     }
+}
+
+// After a block with a sample that is not finite every module starts afresh and sounds again: nothing the
+// road keeps holds on to the value. Each module alone, with every master stage running.
+TEST (NonFiniteInput, EveryModuleSoundsAgainAfterIt)
+{
+    auto prepared = [] (VeltraProcessor& p, int module)
+    {
+        makeNeutral (p);
+        setRaw (p, moduleOnParamId (module), 1.0f);
+        for (const auto& [id, value] : { std::pair<const char*, float> { "m_color", 0.5f }, { "m_space", 0.5f },
+                                         { "m_width", 1.5f }, { "m_low", 0.3f }, { "m_high", 0.3f }, { "m_vol", -6.0f } })
+            setRaw (p, id, value);
+        p.prepareToPlay (48000.0, 512);
+    };
+    for (int module = 0; module < numModules; ++module)
+        for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        {
+            VeltraProcessor hit, clean;
+            prepared (hit, module);
+            prepared (clean, module);
+            double energy[2] = {};
+            for (int block = 0; block < 40; ++block)
+            {
+                juce::AudioBuffer<float> a (2, 512), b (2, 512);
+                fillSine (a, 220.0, 48000.0, 0.3f, block * 512);
+                fillSine (b, 220.0, 48000.0, 0.3f, block * 512);
+                if (block == 10)
+                    for (int c = 0; c < 2; ++c)
+                        a.setSample (c, 100, bad);
+                process (hit, a);
+                process (clean, b);
+                ASSERT_TRUE (allFinite (a)) << modulePrefixes[module];
+                if (block >= 30)
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        energy[0] += a.getRMSLevel (c, 0, 512);
+                        energy[1] += b.getRMSLevel (c, 0, 512);
+                    }
+            }
+            EXPECT_GT (energy[0], 0.25 * energy[1]) << modulePrefixes[module] << " after " << bad;
+        }
 }
 
 TEST_F (BlockRoad, SoftClipValues)
