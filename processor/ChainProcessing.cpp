@@ -84,6 +84,16 @@ bool VeltraProcessor::isModuleActive (int moduleIndex) const
     return soundsWith (moduleOn[(size_t) moduleIndex]->load(), soloIndex.load(), moduleIndex);
 }
 
+// A module's level is what the galaxy view shows. One that is not finite (a module fed an infinite sample)
+// counts as full scale, an overload to be seen, and falls from there like any other.
+void VeltraProcessor::publishLevel (int moduleIndex)
+{
+    auto& level = modules[(size_t) moduleIndex]->level;
+    if (! std::isfinite (level))
+        level = 1.0f;
+    moduleLevels[moduleIndex].exchange (level);
+}
+
 void VeltraProcessor::resetDsp()
 {
     for (auto& m : modules)
@@ -130,7 +140,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         if (enableRamps[i] <= 0.0f && target <= 0.0f)
         {
             modules[(size_t) i]->level *= 0.8f;
-            moduleLevels[i].exchange (modules[(size_t) i]->level);
+            publishLevel (i);
             return true;
         }
         return false;
@@ -178,7 +188,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
             if (on && rampInputs[i] >= 1.0f && rampOutputs[i] >= 1.0f)
             {
                 module.process (left, right, ctx);
-                moduleLevels[i].exchange (module.level);
+                publishLevel (i);
                 continue;
             }
 
@@ -203,7 +213,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
                 right[j] = outputGains[j] * right[j] + dryShare * dryR[j];
             }
             endRamp (i);
-            moduleLevels[i].exchange (module.level);
+            publishLevel (i);
         }
     }
     else
@@ -238,7 +248,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
                     sumL[j] += wetL[j] - inL[j];
                     sumR[j] += wetR[j] - inR[j];
                 }
-                moduleLevels[i].exchange (module.level);
+                publishLevel (i);
                 continue;
             }
 
@@ -256,7 +266,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
                 sumR[j] += outputGains[j] * (wetR[j] - inR[j] * inputGains[j]);
             }
             endRamp (i);
-            moduleLevels[i].exchange (module.level);
+            publishLevel (i);
         }
 
         std::copy (sumL, sumL + n, left);

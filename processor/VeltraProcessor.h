@@ -167,6 +167,7 @@ private:
     void seedRoadValues();
     void takeBlockValues();
     void takePieceValues();
+    void publishLevel (int moduleIndex);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraProcessor)
 };

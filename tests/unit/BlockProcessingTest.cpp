@@ -246,6 +246,50 @@ TEST (NonFiniteInput, EveryModuleSoundsAgainAfterIt)
         }
 }
 
+// A sample that is infinite or not a number has no level to show: the input meter counts it as full scale
+// and falls from there block by block, as from any peak. The module levels shown beside stay finite too.
+TEST_F (BlockRoad, MetersTakeOnlyFiniteLevels)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    auto b = constant (0.25f, 256);
+    b.setSample (0, 10, inf);
+    b.setSample (1, 20, nan);
+    process (p, b);
+    EXPECT_EQ (p.inputLevels[0].load(), 1.0f);
+    EXPECT_EQ (p.inputLevels[1].load(), 1.0f);
+    auto silent = constant (0.0f, 256);
+    process (p, silent);
+    EXPECT_FLOAT_EQ (p.inputLevels[0].load(), 0.9f);
+    EXPECT_FLOAT_EQ (p.inputLevels[1].load(), 0.9f);
+
+    // A louder finite sample in the same block counts as it is.
+    auto loud = constant (0.25f, 256);
+    loud.setSample (0, 3, -3.0f);
+    loud.setSample (0, 4, -inf);
+    for (int i = 0; i < 256; ++i)
+        loud.setSample (1, i, nan);
+    process (p, loud);
+    EXPECT_EQ (p.inputLevels[0].load(), 3.0f);
+    EXPECT_EQ (p.inputLevels[1].load(), 1.0f);
+
+    // Each module alone, fed an infinite block.
+    for (int i = 0; i < numModules; ++i)
+    {
+        setAllModules (p, false);
+        setRaw (p, moduleOnParamId (i), 1.0f);
+        p.prepareToPlay (48000.0, 512);
+        auto infinite = constant (inf, 512);
+        process (p, infinite);
+        for (int block = 0; block < 3; ++block)
+        {
+            auto quiet = constant (0.0f, 512);
+            process (p, quiet);
+        }
+        const float level = p.moduleLevels[i].load();
+        EXPECT_TRUE (std::isfinite (level) && level <= 1.0f) << modulePrefixes[i] << " " << level;
+    }
+}
+
 TEST_F (BlockRoad, SoftClipValues)
 {
     struct Case { float in, out; };
