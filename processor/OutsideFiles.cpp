@@ -1,7 +1,42 @@
-#include "OutsideFiles.h"
+#include "OutsideFilesPlatform.h"
 
 namespace veltra
 {
+bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    platform::RegularFileReader reader (file);
+    if (! reader.isOpen())
+        return false;
+
+    // Room for the reported size and one byte more, which tells a file that is longer (or grew) from one that
+    // ends; grown when the size was wrong, never past the limit and that one byte.
+    const size_t limit = maxBytes + 1;
+    juce::MemoryBlock buffer ((size_t) juce::jlimit ((juce::int64) 0, (juce::int64) maxBytes, reader.reportedSize()) + 1);
+    size_t total = 0;
+    for (;;)
+    {
+        if (total == buffer.getSize())
+        {
+            if (total >= limit)
+                break;
+            buffer.setSize (juce::jmin (limit, total * 2), false);
+        }
+        const auto got = reader.read (static_cast<char*> (buffer.getData()) + total, buffer.getSize() - total);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        total += (size_t) got;
+    }
+
+    if (total > maxBytes)
+        return false;
+    buffer.setSize (total);
+    bytes.swapWith (buffer);
+    return true;
+}
+
 namespace
 {
 // The longest valid settings text is a theme key of ten letters; 64 bytes leave room for white space and a

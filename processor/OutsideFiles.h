@@ -8,7 +8,8 @@
 namespace veltra
 {
 // What a path names. A link counts as what it points to, so that a preset a user linked into the presets
-// folder from elsewhere is a file; a link to nothing names nothing. One call per platform.
+// folder from elsewhere is a file; a link to nothing names nothing. One call per platform, beside the
+// platform's file reader (OutsideFilesPlatform.h).
 enum class PathKind
 {
     nothing,
@@ -21,7 +22,7 @@ inline bool isRegularFile (const juce::File& file) { return pathKind (file) == P
 
 // The whole content of a regular file of at most maxBytes bytes, in `bytes`. Anything else (missing, not a
 // regular file, unreadable, or longer than maxBytes, which is told by reading at most one byte more) gives
-// false and leaves `bytes` empty. Nothing but a regular file is read from. One call per platform.
+// false and leaves `bytes` empty. Nothing but a regular file is read from.
 bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes);
 
 // The text of a small settings file whose valid content is plain ASCII (a theme key, a window width):

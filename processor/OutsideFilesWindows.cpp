@@ -1,5 +1,5 @@
 // Outside files on Windows.
-#include "OutsideFiles.h"
+#include "OutsideFilesPlatform.h"
 
 #if JUCE_WINDOWS
 
@@ -15,21 +15,10 @@ namespace veltra
 {
 namespace
 {
-// Closes the handle on every way out.
-struct Handle
-{
-    HANDLE h;
-    ~Handle()
-    {
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle (h);
-    }
-};
-
-// Opens what the path names (access 0 only asks what it is) and tells whether it is a file on a disk: not a
-// folder (which CreateFileW does not open without FILE_FLAG_BACKUP_SEMANTICS), a console, a serial port, NUL
-// (also as the old device names such as NUL.qelp) or a pipe. CreateFileW follows links, so a link counts as
-// what it points to. The handle is returned only for a regular file.
+// Opens what the path names and tells whether it is a file on a disk: not a folder (which CreateFileW does
+// not open without FILE_FLAG_BACKUP_SEMANTICS), a console, a serial port, NUL (also as the old device names
+// such as NUL.qelp) or a pipe. CreateFileW follows links, so a link counts as what it points to. The handle
+// is kept open only for a regular file; access 0 only asks what the path names.
 HANDLE openRegular (const juce::File& file, DWORD access, PathKind& kind)
 {
     kind = PathKind::nothing;
@@ -60,50 +49,40 @@ HANDLE openRegular (const juce::File& file, DWORD access, PathKind& kind)
 PathKind pathKind (const juce::File& file)
 {
     PathKind kind;
-    const Handle h { openRegular (file, 0, kind) };
+    const HANDLE h = openRegular (file, 0, kind);
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle (h);
     return kind;
 }
 
-bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes)
+namespace platform
 {
-    bytes.reset();
+RegularFileReader::RegularFileReader (const juce::File& file)
+{
     PathKind kind;
-    const Handle h { openRegular (file, GENERIC_READ, kind) };
-    if (h.h == INVALID_HANDLE_VALUE)
-        return false;
-
-    // Room for the reported size and one byte more, which tells a file that is longer (or grew) from one that
-    // ends; grown when the size was wrong, never past the limit and that one byte.
+    const HANDLE h = openRegular (file, GENERIC_READ, kind);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    handle = (std::intptr_t) h;
     LARGE_INTEGER reported {};
-    const size_t limit = maxBytes + 1;
-    const size_t expected = GetFileSizeEx (h.h, &reported) && reported.QuadPart > 0
-                                ? (size_t) juce::jmin ((unsigned long long) reported.QuadPart, (unsigned long long) maxBytes)
-                                : 0;
-    juce::MemoryBlock buffer (expected + 1);
-    size_t total = 0;
-    for (;;)
-    {
-        if (total == buffer.getSize())
-        {
-            if (total >= limit)
-                break;
-            buffer.setSize (juce::jmin (limit, total * 2), false);
-        }
-        const auto want = (DWORD) juce::jmin (buffer.getSize() - total, (size_t) 1 << 20);
-        DWORD got = 0;
-        if (! ReadFile (h.h, static_cast<char*> (buffer.getData()) + total, want, &got, nullptr))
-            return false;
-        if (got == 0)
-            break;
-        total += got;
-    }
-
-    if (total > maxBytes)
-        return false;
-    buffer.setSize (total);
-    bytes.swapWith (buffer);
-    return true;
+    if (GetFileSizeEx (h, &reported))
+        size = (juce::int64) reported.QuadPart;
 }
+
+RegularFileReader::~RegularFileReader()
+{
+    if (isOpen())
+        CloseHandle ((HANDLE) handle);
+}
+
+juce::int64 RegularFileReader::read (void* dest, size_t n)
+{
+    DWORD got = 0;
+    if (! ReadFile ((HANDLE) handle, dest, (DWORD) juce::jmin (n, (size_t) 1 << 20), &got, nullptr))
+        return -1;
+    return (juce::int64) got;
+}
+} // namespace platform
 
 } // namespace veltra
 
