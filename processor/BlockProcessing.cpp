@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <emmintrin.h>
@@ -110,15 +111,34 @@ bool clipQuietPiece (float* pL, float* pR, int len) noexcept
     return nonFinite;
 }
 
-void meterPeaks (std::atomic<float>* levels, const float* l, const float* r, int n)
+const int32_t infinityBits = magnitudeBits (std::numeric_limits<float>::infinity());
+
+// The largest magnitude of n input samples. A sample that is infinite or not a number has no level to show:
+// it counts as full scale, an overload the user should see, and the meter falls from there as from any peak.
+float inputPeak (const float* x, int n) noexcept
+{
+    // The largest magnitude's bit pattern is that of the peak, for finite samples.
+    int32_t loudest = 0;
+    for (int j = 0; j < n; ++j)
+        loudest = std::max (loudest, magnitudeBits (x[j]));
+    if (loudest < infinityBits)
+    {
+        float peak;
+        std::memcpy (&peak, &loudest, sizeof peak);
+        return peak;
+    }
+    float peak = 1.0f;
+    for (int j = 0; j < n; ++j)
+        if (std::isfinite (x[j]))
+            peak = std::max (peak, std::abs (x[j]));
+    return peak;
+}
+
+void meterInputPeaks (std::atomic<float>* levels, const float* l, const float* r, int n)
 {
     const float* ch[2] = { l, r != nullptr ? r : l };
     for (int c = 0; c < 2; ++c)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (ch[c], n);
-        const float peak = std::max (range.getEnd(), -range.getStart());
-        levels[c].exchange (std::max (levels[c].load() * 0.9f, peak));
-    }
+        levels[c].exchange (std::max (levels[c].load() * 0.9f, inputPeak (ch[c], n)));
 }
 } // namespace
 
@@ -185,17 +205,11 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         lastOrderWord = w;
     }
 
-    meterPeaks (inputLevels, L, R, n);
+    meterInputPeaks (inputLevels, L, R, n);
 
-    for (int i = 0; i < numModules; ++i)
-    {
-        auto& params = modules[(size_t) i]->params;
-        const auto& sources = moduleParams[(size_t) i];
-        for (int k = 0; k < sources.size(); ++k)
-            params[k] = sources.getUnchecked (k)->load();
-    }
+    takeBlockValues();
 
-    const bool bypassOn = bypassParam->load() > 0.5f;
+    const bool bypassOn = roadMaster.bypass > 0.5f;
     const float bypassStep = 1.0f / ((float) sampleRate * 0.03f);
 
     float dryR[maxPieceSize];

@@ -56,6 +56,17 @@ constexpr SpaceSetting spaceSettings[] = {
 };
 static_assert (std::size (spaceSettings) == dsp::Reverb::numParams, "every place of the master Space is set");
 
+// A module sounds when its switch is on and no other module is soloed.
+inline bool soundsWith (float switchValue, int solo, int moduleIndex) noexcept
+{
+    return switchValue > 0.5f && (solo < 0 || solo == moduleIndex);
+}
+
+inline float volumeGainFor (float decibels) noexcept
+{
+    return std::pow (10.0f, decibels * 0.05f);
+}
+
 // One sample of a module's ramp (see rampInputs and rampOutputs).
 inline void stepRamp (float& input, float& output, bool on, float step) noexcept
 {
@@ -70,8 +81,17 @@ inline void stepRamp (float& input, float& output, bool on, float step) noexcept
 
 bool VeltraProcessor::isModuleActive (int moduleIndex) const
 {
-    const int solo = soloIndex.load();
-    return moduleOn[(size_t) moduleIndex]->load() > 0.5f && (solo < 0 || solo == moduleIndex);
+    return soundsWith (moduleOn[(size_t) moduleIndex]->load(), soloIndex.load(), moduleIndex);
+}
+
+// A module's level is what the galaxy view shows. One that is not finite (a module fed an infinite sample)
+// counts as full scale, an overload to be seen, and falls from there like any other.
+void VeltraProcessor::publishLevel (int moduleIndex)
+{
+    auto& level = modules[(size_t) moduleIndex]->level;
+    if (! std::isfinite (level))
+        level = 1.0f;
+    moduleLevels[moduleIndex].exchange (level);
 }
 
 void VeltraProcessor::resetDsp()
@@ -88,9 +108,17 @@ void VeltraProcessor::resetDsp()
         masterHighCut[c].resetState();
     }
 
+    // The switches and the volume as they are now.
+    takePieceValues();
+
+    // The volume glide goes on across a reset, so that the level does not jump; one that is not a number any
+    // more would silence the output for good, so it starts again at its target.
+    if (! std::isfinite (volumeGain))
+        volumeGain = volumeGainFor (roadMaster.vol);
+
     for (int i = 0; i < numModules; ++i)
     {
-        enableRamps[i] = (moduleOn[(size_t) i] != nullptr && moduleOn[(size_t) i]->load() > 0.5f) ? 1.0f : 0.0f;
+        enableRamps[i] = roadSwitches[i] > 0.5f ? 1.0f : 0.0f;
         rampInputs[i] = enableRamps[i];
         rampOutputs[i] = 1.0f;
     }
@@ -98,6 +126,7 @@ void VeltraProcessor::resetDsp()
 
 void VeltraProcessor::processChain (float* left, float* right, int n, const dsp::BlockContext& ctx)
 {
+    takePieceValues();
     const uint64_t w = activeOrderWord;
     int order[numModules];
     for (int p = 0; p < numModules; ++p)
@@ -111,7 +140,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         if (enableRamps[i] <= 0.0f && target <= 0.0f)
         {
             modules[(size_t) i]->level *= 0.8f;
-            moduleLevels[i].exchange (modules[(size_t) i]->level);
+            publishLevel (i);
             return true;
         }
         return false;
@@ -143,7 +172,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         enableRamps[i] = rampInputs[i] * rampOutputs[i];
     };
 
-    if (routeParam->load() <= 0.5f)
+    if (roadMaster.route <= 0.5f)
     {
         float* dryL = workBuffer.getWritePointer (0);
         float* dryR = workBuffer.getWritePointer (1);
@@ -152,14 +181,14 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         {
             const int i = order[p];
             auto& module = *modules[(size_t) i];
-            const bool on = isModuleActive (i);
+            const bool on = soundsWith (roadSwitches[i], soloIndex.load(), i);
             if (skipIfSilent (i, on ? 1.0f : 0.0f))
                 continue;
 
             if (on && rampInputs[i] >= 1.0f && rampOutputs[i] >= 1.0f)
             {
                 module.process (left, right, ctx);
-                moduleLevels[i].exchange (module.level);
+                publishLevel (i);
                 continue;
             }
 
@@ -184,7 +213,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
                 right[j] = outputGains[j] * right[j] + dryShare * dryR[j];
             }
             endRamp (i);
-            moduleLevels[i].exchange (module.level);
+            publishLevel (i);
         }
     }
     else
@@ -205,7 +234,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         {
             const int i = order[p];
             auto& module = *modules[(size_t) i];
-            const bool on = isModuleActive (i);
+            const bool on = soundsWith (roadSwitches[i], soloIndex.load(), i);
             if (skipIfSilent (i, on ? 1.0f : 0.0f))
                 continue;
 
@@ -219,7 +248,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
                     sumL[j] += wetL[j] - inL[j];
                     sumR[j] += wetR[j] - inR[j];
                 }
-                moduleLevels[i].exchange (module.level);
+                publishLevel (i);
                 continue;
             }
 
@@ -237,7 +266,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
                 sumR[j] += outputGains[j] * (wetR[j] - inR[j] * inputGains[j]);
             }
             endRamp (i);
-            moduleLevels[i].exchange (module.level);
+            publishLevel (i);
         }
 
         std::copy (sumL, sumL + n, left);
@@ -251,7 +280,7 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
 {
     const float fs = (float) sampleRate;
 
-    const float color = colorParam->load();
+    const float color = roadMaster.color;
     if (std::abs (color) > 0.001f)
     {
         const float lowA = std::pow (10.0f, -color * 3.0f / 40.0f);
@@ -280,7 +309,7 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
 #endif
     }
 
-    const float space = spaceParam->load();
+    const float space = roadMaster.space;
     if (space > 0.001f || spaceActive > 0.0f)
     {
         for (const auto& setting : spaceSettings)
@@ -297,7 +326,7 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
             masterReverb.reset();
     }
 
-    const float width = widthParam->load();
+    const float width = roadMaster.width;
     if (std::abs (width - 1.0f) > 0.001f)
     {
         for (int j = 0; j < n; ++j)
@@ -324,8 +353,8 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
         filters[1] = fr;
     };
 
-    const float low = lowParam->load();
-    const float high = highParam->load();
+    const float low = roadMaster.low;
+    const float high = roadMaster.high;
     const bool lowCutOn = low > 0.001f, highCutOn = high > 0.001f;
 #if JUCE_USE_SSE_INTRINSICS
     // Both cuts on: the low cut and then the high cut, all four filters in one pass.
@@ -348,7 +377,7 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
             runCut (masterHighCut, 20000.0f * std::pow (0.1f, high), &dsp::Svf::Outputs::low);
     }
 
-    const float target = std::pow (10.0f, volParam->load() * 0.05f);
+    const float target = volumeGainFor (roadMaster.vol);
     float gain = volumeGain;
     // The glide ends where a step no longer changes the gain: from there on every step leaves it as it is,
     // so the rest of the piece is scaled by that one value (and not at all when it is 1).

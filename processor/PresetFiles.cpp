@@ -1,8 +1,10 @@
 #include "PresetManager.h"
 
 #include "InputChecks.h"
+#include "OutsideFiles.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veltra
 {
@@ -12,21 +14,39 @@ const char* const presetExtension = ".qelp";
 const char* const presetRootTag = "QELPRESET";
 
 // A preset file is a few kilobytes; anything far larger is not one and is not read into memory.
-constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+constexpr size_t maxPresetFileBytes = 1 << 20;
 
 // The text of a file as JUCE's streams decode it (UTF-8, or UTF-16 with a byte-order mark). The bytes get a
 // zero tail so that a truncated last character cannot make the decoder read past them.
 bool readPresetText (const juce::File& file, juce::String& text)
 {
-    if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
-        return false;
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (! readRegularFile (file, maxPresetFileBytes, bytes))
         return false;
     const auto size = bytes.getSize();
     bytes.setSize (size + 4, true);
     text = juce::String::createStringFromData (bytes.getData(), (int) size);
     return true;
+}
+
+// A name is saved exactly as it stands or not at all: cut short, two long names would share one file. It
+// keeps what juce::File::createLegalFileName keeps of a name it does not cut: everything but these.
+const char* const charactersNoFileNameHolds = "\"#@,;:<>*^|?\\/";
+// That function cuts names of more than 128 characters.
+constexpr int maxNameCharacters = 128;
+// Writing goes through a temporary file named <name>_temp<up to 8 hex digits>.qelp beside the target
+// (juce::TemporaryFile), and file systems take names of up to 255 bytes (Linux, in UTF-8) or 255 UTF-16
+// units (Windows, never more than the UTF-8 bytes), so that every name that passes can be written on both.
+constexpr int maxNameBytes = 255 - (int) (sizeof ("_temp") - 1) - 8 - (int) (sizeof (".qelp") - 1);
+
+// The file name (without extension) a typed name is saved under: trimmed, without the characters a file name
+// cannot hold. Empty when nothing is left, or when the name is too long to be saved as it stands.
+juce::String presetFileNameFor (const juce::String& typedName)
+{
+    const auto name = typedName.trim().removeCharacters (charactersNoFileNameHolds);
+    if (name.length() > maxNameCharacters || (int) name.getNumBytesAsUTF8() > maxNameBytes)
+        return {};
+    return name;
 }
 
 juce::RangedAudioParameter* asRanged (juce::AudioProcessorParameter* p)
@@ -38,6 +58,9 @@ juce::RangedAudioParameter* asRanged (juce::AudioProcessorParameter* p)
 juce::Array<juce::File> getUserPresetFiles()
 {
     auto files = getPresetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetExtension);
+    // JUCE lists every entry that is not a folder; a FIFO or a device is no preset, and the arrows must never
+    // step onto one.
+    files.removeIf ([] (const juce::File& f) { return ! isRegularFile (f); });
     // Ignoring case on every platform, so that b.qelp comes before C.qelp everywhere.
     std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
     {
@@ -49,8 +72,15 @@ juce::Array<juce::File> getUserPresetFiles()
 
 bool savePresetFile (PresetManager& manager, const juce::String& typedName)
 {
-    const auto name = juce::File::createLegalFileName (typedName.trim());
+    const auto name = presetFileNameFor (typedName);
     if (name.isEmpty())
+        return false;
+
+    // Joined as text: getChildFile would read a name starting with '~' as another home folder.
+    const juce::File target (getPresetsFolder().getFullPathName() + juce::File::getSeparatorString() + name
+                             + presetExtension);
+    // Only a preset file is ever replaced: a folder, a FIFO or a device of that name is left as it is.
+    if (pathKind (target) == PathKind::other)
         return false;
 
     juce::XmlElement root (presetRootTag);
@@ -61,8 +91,13 @@ bool savePresetFile (PresetManager& manager, const juce::String& typedName)
         auto* param = asRanged (p);
         if (param == nullptr || manager.isExcluded (param->paramID))
             continue;
+        // A host may have sent a value that is not a number, which the parameter keeps; the file gets the
+        // default in its place.
         const auto& range = param->getNormalisableRange();
-        const float value = range.snapToLegalValue (param->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, param->getValue())));
+        const float normalised = param->getValue();
+        const float value = std::isfinite (normalised)
+                                ? range.snapToLegalValue (param->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)))
+                                : defaultRealValue (*param);
         auto* child = root.createNewChildElement ("P");
         child->setAttribute ("id", param->paramID);
         child->setAttribute ("v", (double) value);
@@ -70,10 +105,6 @@ bool savePresetFile (PresetManager& manager, const juce::String& typedName)
 
     if (manager.writeExtra)
         manager.writeExtra (root);
-
-    // Joined as text: getChildFile would read a name starting with '~' as another home folder.
-    const juce::File target (getPresetsFolder().getFullPathName() + juce::File::getSeparatorString() + name
-                             + presetExtension);
 
     // writeTo goes through a temporary file that then replaces the target.
     if (! root.writeTo (target))

@@ -55,6 +55,7 @@ VeltraProcessor::VeltraProcessor()
     highParam = apvts.getRawParameterValue ("m_high");
     volParam = apvts.getRawParameterValue ("m_vol");
     bypassParam = apvts.getRawParameterValue ("m_bypass");
+    seedRoadValues();
 
     masterReverb.sendMode = true;
 

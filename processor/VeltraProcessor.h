@@ -110,6 +110,17 @@ public:
     float bypassRamp = 0.0f;
     float spaceActive = 0.0f;
 
+    // The values the audio road works with, each the last finite value it read from its parameter (a host may
+    // send a value that is not a number, which the road never takes), seeded with the defaults at
+    // construction: the master parameters and the module switches here, the module parameters in the
+    // modules' params.
+    struct MasterValues
+    {
+        float route, color, space, width, low, high, vol, bypass;
+    };
+    MasterValues roadMaster {};
+    float roadSwitches[veltra::numModules] = {};
+
     std::atomic<float>* routeParam = nullptr;
     std::atomic<float>* colorParam = nullptr;
     std::atomic<float>* spaceParam = nullptr;
@@ -151,6 +162,12 @@ private:
     // on its step), also where the tree skipped it because the rounded value looked unchanged.
     void settleParametersOnTree();
     void processMaster (float* left, float* right, int numSamples);
+    // Audio thread: what the road takes of the parameters once per block (the modules' parameters and the
+    // bypass) and once per piece and at a reset (the other master parameters and the switches).
+    void seedRoadValues();
+    void takeBlockValues();
+    void takePieceValues();
+    void publishLevel (int moduleIndex);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraProcessor)
 };

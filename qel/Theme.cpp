@@ -1,5 +1,6 @@
 #include "Theme.h"
 
+#include "../processor/OutsideFiles.h"
 #include "../processor/UserFolders.h"
 
 namespace qel
@@ -64,8 +65,9 @@ const Theme& getCurrentTheme()
 
 void loadSavedTheme()
 {
+    // A missing file, a folder, anything but a file, and a text no settings file holds read as "".
     const auto file = veltra::getProductFolder().getChildFile ("tema.txt");
-    const auto key = file.loadFileAsString().trim().toLowerCase();   // a missing file or a folder reads as ""
+    const auto key = veltra::readSettingsText (file).trim().toLowerCase();
 
     for (int i = 0; i < numThemes; ++i)
     {

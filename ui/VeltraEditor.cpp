@@ -1,6 +1,7 @@
 #include "VeltraEditor.h"
 #include "WindowVisibility.h"
 
+#include "../processor/OutsideFiles.h"
 #include "../processor/UserFolders.h"
 #include "../qel/SharedGfx.h"
 #include "../qel/Theme.h"
@@ -137,10 +138,9 @@ int VeltraEditor::parseStoredWidth (const juce::String& text)
 
 int VeltraEditor::readStoredWidth()
 {
-    const auto file = getWindowSizeFile();
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return designWidth;
-    return parseStoredWidth (file.loadFileAsString());
+    // A missing file, a folder, anything but a file, and a text no settings file holds read as "", the
+    // default width.
+    return parseStoredWidth (veltra::readSettingsText (getWindowSizeFile()));
 }
 
 int VeltraEditor::heightForWidth (int width)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace veltra;
 using namespace veltra::test;
 
@@ -199,6 +201,92 @@ TEST_F (BlockRoad, NonFiniteSamplesNeverReachTheOutput)
             process (p, in);
             EXPECT_TRUE (allFinite (in)) << bypass;
         }
+    }
+}
+
+// After a block with a sample that is not finite every module starts afresh and sounds again: nothing the
+// road keeps holds on to the value. Each module alone, with every master stage running.
+TEST (NonFiniteInput, EveryModuleSoundsAgainAfterIt)
+{
+    auto prepared = [] (VeltraProcessor& p, int module)
+    {
+        makeNeutral (p);
+        setRaw (p, moduleOnParamId (module), 1.0f);
+        for (const auto& [id, value] : { std::pair<const char*, float> { "m_color", 0.5f }, { "m_space", 0.5f },
+                                         { "m_width", 1.5f }, { "m_low", 0.3f }, { "m_high", 0.3f }, { "m_vol", -6.0f } })
+            setRaw (p, id, value);
+        p.prepareToPlay (48000.0, 512);
+    };
+    for (int module = 0; module < numModules; ++module)
+        for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        {
+            VeltraProcessor hit, clean;
+            prepared (hit, module);
+            prepared (clean, module);
+            double energy[2] = {};
+            for (int block = 0; block < 40; ++block)
+            {
+                juce::AudioBuffer<float> a (2, 512), b (2, 512);
+                fillSine (a, 220.0, 48000.0, 0.3f, block * 512);
+                fillSine (b, 220.0, 48000.0, 0.3f, block * 512);
+                if (block == 10)
+                    for (int c = 0; c < 2; ++c)
+                        a.setSample (c, 100, bad);
+                process (hit, a);
+                process (clean, b);
+                ASSERT_TRUE (allFinite (a)) << modulePrefixes[module];
+                if (block >= 30)
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        energy[0] += a.getRMSLevel (c, 0, 512);
+                        energy[1] += b.getRMSLevel (c, 0, 512);
+                    }
+            }
+            EXPECT_GT (energy[0], 0.25 * energy[1]) << modulePrefixes[module] << " after " << bad;
+        }
+}
+
+// A sample that is infinite or not a number has no level to show: the input meter counts it as full scale
+// and falls from there block by block, as from any peak. The module levels shown beside stay finite too.
+TEST_F (BlockRoad, MetersTakeOnlyFiniteLevels)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    auto b = constant (0.25f, 256);
+    b.setSample (0, 10, inf);
+    b.setSample (1, 20, nan);
+    process (p, b);
+    EXPECT_EQ (p.inputLevels[0].load(), 1.0f);
+    EXPECT_EQ (p.inputLevels[1].load(), 1.0f);
+    auto silent = constant (0.0f, 256);
+    process (p, silent);
+    EXPECT_FLOAT_EQ (p.inputLevels[0].load(), 0.9f);
+    EXPECT_FLOAT_EQ (p.inputLevels[1].load(), 0.9f);
+
+    // A louder finite sample in the same block counts as it is.
+    auto loud = constant (0.25f, 256);
+    loud.setSample (0, 3, -3.0f);
+    loud.setSample (0, 4, -inf);
+    for (int i = 0; i < 256; ++i)
+        loud.setSample (1, i, nan);
+    process (p, loud);
+    EXPECT_EQ (p.inputLevels[0].load(), 3.0f);
+    EXPECT_EQ (p.inputLevels[1].load(), 1.0f);
+
+    // Each module alone, fed an infinite block.
+    for (int i = 0; i < numModules; ++i)
+    {
+        setAllModules (p, false);
+        setRaw (p, moduleOnParamId (i), 1.0f);
+        p.prepareToPlay (48000.0, 512);
+        auto infinite = constant (inf, 512);
+        process (p, infinite);
+        for (int block = 0; block < 3; ++block)
+        {
+            auto quiet = constant (0.0f, 512);
+            process (p, quiet);
+        }
+        const float level = p.moduleLevels[i].load();
+        EXPECT_TRUE (std::isfinite (level) && level <= 1.0f) << modulePrefixes[i] << " " << level;
     }
 }
 

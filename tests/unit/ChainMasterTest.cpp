@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 using namespace veltra;
 using namespace veltra::test;
 
@@ -211,4 +214,24 @@ TEST_F (Chain, ResetDspStartsRampsFromSwitches)
     EXPECT_EQ (p.enableRamps[Delay], 1.0f);   // switched on, not soloed: starts in and fades out
     EXPECT_EQ (p.enableRamps[Orbit], 0.0f);
     p.soloIndex = -1;
+}
+
+// A reset leaves a finite volume glide where it is, so that the level does not jump; a glide that is not a
+// number any more (it would silence the output for good) starts again at its target.
+TEST_F (Chain, ResetBringsBackAVolumeGlideThatIsNoNumber)
+{
+    setRaw (p, "m_vol", -6.0f);
+    const float target = std::pow (10.0f, -6.0f * 0.05f);
+    for (const auto& reset : { std::function<void()> ([this] { p.resetDsp(); }),
+                               std::function<void()> ([this] { p.prepareToPlay (48000.0, 512); }) })
+    {
+        p.volumeGain = 0.75f;
+        reset();
+        EXPECT_EQ (p.volumeGain, 0.75f);
+
+        p.volumeGain = std::numeric_limits<float>::quiet_NaN();
+        reset();
+        EXPECT_FLOAT_EQ (p.volumeGain, target);
+        EXPECT_NEAR (runChain (0.5f, 512).back(), 0.5f * target, 1e-5f);
+    }
 }

@@ -1,3 +1,4 @@
+#include "NotFiles.h"
 #include "OutsideCallsRecorder.h"
 #include "UiTestHelpers.h"
 
@@ -128,6 +129,43 @@ TEST_F (EditorTest, WindowSizeFileTable)
         EXPECT_EQ (editor.getWidth(), 1200);
     }
     EXPECT_TRUE (sizeFile().isDirectory());
+}
+
+// The window-size file is read only when it is a file of a few bytes of text: anything else opens the
+// default size.
+TEST_F (EditorTest, WindowSizeFileIsReadOnlyWhenItIsASmallTextFile)
+{
+    struct Case { const char* what; juce::MemoryBlock bytes; int width; };
+    auto bytes = [] (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    auto raw = [] (const char* b, size_t n) { return juce::MemoryBlock (b, n); };
+    const Case cases[] = {
+        { "64 bytes", bytes ("1000" + juce::String::repeatedString (" ", 60)), 1000 },
+        { "65 bytes", bytes ("1000" + juce::String::repeatedString (" ", 61)), 1200 },
+        { "two megabytes", bytes ("1000" + juce::String::repeatedString ("0", 2 << 20)), 1200 },
+        { "UTF-16 little-endian", raw ("\xff\xfe" "9\0" "0\0" "0\0", 8), 900 },
+        { "lone continuation bytes", raw ("\x80\x80\x80" "1000", 7), 1200 },
+        { "cut-off sequence", raw ("1000 \xe3\x81", 7), 1200 },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (sizeFile().replaceWithData (c.bytes.getData(), c.bytes.getSize())) << c.what;
+        EXPECT_EQ (VeltraEditor::readStoredWidth(), c.width) << c.what;
+    }
+
+   #if ! JUCE_WINDOWS
+    ASSERT_TRUE (makeFifo (sizeFile()));
+    EXPECT_TRUE (returnsWithoutAWriter (sizeFile(), [this]
+    {
+        VeltraEditor editor (p);
+        EXPECT_EQ (editor.getWidth(), 1200) << "FIFO";
+    }));
+    for (const char* device : { "/dev/zero", "/dev/urandom" })
+    {
+        ASSERT_TRUE (makeLink (sizeFile(), device));
+        VeltraEditor editor (p);
+        EXPECT_EQ (editor.getWidth(), 1200) << device;
+    }
+   #endif
 }
 
 TEST_F (EditorTest, SizeFileLivesInTheBrandFolder)

@@ -1,3 +1,4 @@
+#include "NotFiles.h"
 #include "processor/VeltraProcessor.h"
 
 #include <gtest/gtest.h>
@@ -193,11 +194,54 @@ TEST_F (PresetFiles, TypedNameIsTrimmedAndMadeLegal)
     }
 }
 
-TEST_F (PresetFiles, LongNamesAreShortened)
+// A name is saved exactly as it stands or not at all. Up to 128 characters and as many bytes as leave the
+// temporary file beside the target a name of 255 bytes; a longer one is refused rather than cut, so two long
+// names that begin alike never overwrite one file.
+TEST_F (PresetFiles, NamesAreSavedAsTheyStandOrRefused)
 {
-    const juce::String typed = juce::String::repeatedString ("x", 300);
-    ASSERT_TRUE (veltra::savePresetFile (proc.presets, typed));
-    EXPECT_EQ (proc.presets.currentPresetName, juce::String::repeatedString ("x", 128));
+    const auto x = [] (int n) { return juce::String::repeatedString ("x", n); };
+    const auto three = [] (int n) { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe3\x81\x82"), n); };
+    const auto four = [] (int n) { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xa4"), n); };
+    struct Case { juce::String typed, saved; };   // saved empty: refused
+    const Case cases[] = {
+        { x (128), x (128) },
+        { "  " + x (128) + "?  ", x (128) },          // trimmed and made legal first
+        { x (129), "" },
+        { x (300), "" },
+        { three (79), three (79) },                   // 237 bytes
+        { three (80), "" },
+        { four (59), four (59) },                     // 236 bytes
+        { four (60), "" },
+        { x (100) + three (45), "" },                 // 235 bytes but 145 characters
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        proc.presets.currentPresetName = "Before";
+        const bool saved = veltra::savePresetFile (proc.presets, c.typed);
+        EXPECT_EQ (saved, c.saved.isNotEmpty()) << c.typed.length() << " characters";
+        if (c.saved.isEmpty())
+        {
+            EXPECT_EQ (proc.presets.currentPresetName, "Before");
+            EXPECT_TRUE (presetsFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty());
+            continue;
+        }
+        EXPECT_EQ (proc.presets.currentPresetName, c.saved);
+        EXPECT_EQ (userFileNames(), juce::StringArray (c.saved + ".qelp"));
+        proc.presets.currentPresetName = "x";
+        ASSERT_TRUE (proc.presets.loadPresetFile (veltra::getUserPresetFiles()[0]));
+        EXPECT_EQ (proc.presets.currentPresetName, c.saved);
+    }
+
+    // Two names that differ only past the 128th character: neither replaces the file of the first 128.
+    SetUp();
+    proc.setParam ("m_vol", -3.0f);
+    ASSERT_TRUE (veltra::savePresetFile (proc.presets, x (128)));
+    proc.setParam ("m_vol", 5.0f);
+    EXPECT_FALSE (veltra::savePresetFile (proc.presets, x (128) + "a"));
+    EXPECT_FALSE (veltra::savePresetFile (proc.presets, x (128) + "b"));
+    ASSERT_TRUE (proc.presets.loadPresetFile (presetsFolder().getChildFile (x (128) + ".qelp")));
+    EXPECT_NEAR (proc.getParam ("m_vol"), -3.0f, 1e-6f);
 }
 
 TEST_F (PresetFiles, NamesThatReduceToNothingWriteNothing)
@@ -229,6 +273,58 @@ TEST_F (PresetFiles, FailedWriteChangesNothing)
     presetsFolder().getChildFile ("Blocked.qelp").getChildFile ("inside").create();
     EXPECT_FALSE (veltra::savePresetFile (proc.presets, "Blocked"));
     EXPECT_EQ (proc.presets.currentPresetName, "Deep Space Vocal");
+}
+
+// Saving replaces a preset file only: a folder, a FIFO or a device in its place stays as it was. A link to a
+// file is replaced by the saved file, and what it pointed to is never written.
+TEST_F (PresetFiles, SavingNeverReplacesWhatIsNoFile)
+{
+    const auto empty = presetsFolder().getChildFile ("Empty.qelp");
+    ASSERT_TRUE (empty.createDirectory());
+    EXPECT_FALSE (veltra::savePresetFile (proc.presets, "Empty"));
+    EXPECT_TRUE (empty.isDirectory());
+    EXPECT_EQ (proc.presets.currentPresetName, "Deep Space Vocal");
+
+   #if JUCE_WINDOWS
+    // Where the old device names stand for their devices also with an extension (Windows before 11, Wine),
+    // NUL.qelp and CON.qelp are devices that seem to exist in every folder: never written, never read.
+    for (const char* device : { "NUL", "CON" })
+    {
+        const auto f = presetsFolder().getChildFile (juce::String (device) + ".qelp");
+        if (! f.exists())
+            continue;
+        EXPECT_FALSE (veltra::savePresetFile (proc.presets, device)) << device;
+        EXPECT_FALSE (proc.presets.loadPresetFile (f)) << device;
+        EXPECT_EQ (proc.presets.currentPresetName, "Deep Space Vocal");
+    }
+    EXPECT_TRUE (userFileNames().isEmpty());
+   #else
+    using namespace veltra::test;
+    const auto fifo = presetsFolder().getChildFile ("Pipe.qelp");
+    const auto device = presetsFolder().getChildFile ("Null.qelp");
+    const auto linked = presetsFolder().getChildFile ("Linked.qelp");
+    ASSERT_TRUE (makeFifo (fifo));
+    ASSERT_TRUE (makeLink (device, "/dev/null"));
+    const juce::TemporaryFile elsewhere (".qelp");
+    ASSERT_TRUE (elsewhere.getFile().replaceWithText (presetText ("<P id=\"m_vol\" v=\"-7\"/>")));
+    ASSERT_TRUE (makeLink (linked, elsewhere.getFile().getFullPathName()));
+
+    EXPECT_TRUE (returnsWithoutAWriter (fifo, [&]
+    {
+        EXPECT_FALSE (veltra::savePresetFile (proc.presets, "Pipe"));
+        EXPECT_FALSE (veltra::savePresetFile (proc.presets, "Null"));
+        EXPECT_EQ (proc.presets.currentPresetName, "Deep Space Vocal");
+
+        EXPECT_TRUE (veltra::savePresetFile (proc.presets, "Linked"));
+    }));
+    struct stat info;
+    EXPECT_TRUE (::lstat (fifo.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode));
+    EXPECT_TRUE (device.isSymbolicLink());
+    EXPECT_EQ (device.getLinkedTarget(), juce::File ("/dev/null"));
+    EXPECT_FALSE (linked.isSymbolicLink());
+    EXPECT_TRUE (linked.loadFileAsString().contains ("<QELPRESET"));
+    EXPECT_TRUE (elsewhere.getFile().loadFileAsString().contains ("v=\"-7\""));
+   #endif
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -417,6 +513,74 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothing)
     EXPECT_FALSE (proc.presets.loadPresetFile (juce::File()));
     EXPECT_EQ (valuesOf (proc), before);
 }
+
+// The limit on a preset file's size is on what is read, whatever size the file reports.
+TEST_F (PresetFiles, FilesUpToAMegabyteLoad)
+{
+    const auto text = presetText ("<P id=\"sat_drive\" v=\"0.9\"/>");
+    const int limit = 1 << 20;
+    const auto f = presetsFolder().getChildFile ("Big.qelp");
+    ASSERT_TRUE (f.replaceWithText (text + juce::String::repeatedString (" ", limit - text.length()), false, false, nullptr));
+    ASSERT_EQ (f.getSize(), limit);
+    EXPECT_TRUE (proc.presets.loadPresetFile (f));
+    EXPECT_NEAR (proc.getParam ("sat_drive"), 0.9f, 1e-6f);
+
+    proc.setParam ("sat_drive", 0.4f);
+    ASSERT_TRUE (f.appendText (" "));
+    EXPECT_FALSE (proc.presets.loadPresetFile (f));
+    EXPECT_NEAR (proc.getParam ("sat_drive"), 0.4f, 1e-6f);
+}
+
+#if ! JUCE_WINDOWS
+// Things in the presets folder that are no files: a FIFO, links to endless devices and to a folder, a link to
+// nothing. None is read from, listed or stepped onto; a link to a preset file elsewhere is a preset file.
+TEST_F (PresetFiles, OnlyFilesAreReadListedAndSteppedOnto)
+{
+    using namespace veltra::test;
+    writeFile ("B real.qelp", presetText ("<P id=\"m_vol\" v=\"-3\"/>"));
+    const juce::TemporaryFile elsewhere (".qelp");
+    ASSERT_TRUE (elsewhere.getFile().replaceWithText (presetText ("<P id=\"m_vol\" v=\"-5\"/>")));
+    ASSERT_TRUE (makeLink (presetsFolder().getChildFile ("Linked.qelp"), elsewhere.getFile().getFullPathName()));
+
+    const auto fifo = presetsFolder().getChildFile ("A fifo.qelp");
+    ASSERT_TRUE (makeFifo (fifo));
+    juce::Array<juce::File> notFiles { fifo };
+    for (const auto& [name, target] : { std::pair<const char*, const char*> { "Zero.qelp", "/dev/zero" },
+                                        { "Random.qelp", "/dev/urandom" },
+                                        { "Null.qelp", "/dev/null" },
+                                        { "Folder.qelp", "/tmp" },
+                                        { "Dangling.qelp", "/nonexistent/x.qelp" } })
+    {
+        notFiles.add (presetsFolder().getChildFile (name));
+        ASSERT_TRUE (makeLink (notFiles.getLast(), target)) << name;
+    }
+
+    proc.setParam ("m_vol", 2.0f);
+    const auto before = valuesOf (proc);
+    EXPECT_TRUE (returnsWithoutAWriter (fifo, [&]
+    {
+        for (const auto& f : notFiles)
+        {
+            EXPECT_FALSE (proc.presets.loadPresetFile (f)) << f.getFileName();
+            EXPECT_EQ (valuesOf (proc), before) << f.getFileName();
+            EXPECT_EQ (proc.presets.currentPresetName, "Deep Space Vocal");
+        }
+        EXPECT_EQ (userFileNames(), juce::StringArray ("B real.qelp", "Linked.qelp"));
+
+        proc.presets.loadFactoryPreset (9);
+        proc.presets.stepPreset (+1);
+        EXPECT_EQ (proc.presets.currentPresetName, "B real");
+        EXPECT_NEAR (proc.getParam ("m_vol"), -3.0f, 1e-6f);
+        proc.presets.stepPreset (+1);
+        EXPECT_EQ (proc.presets.currentPresetName, "Linked");
+        EXPECT_NEAR (proc.getParam ("m_vol"), -5.0f, 1e-6f);
+        proc.presets.stepPreset (+1);
+        EXPECT_EQ (proc.presets.currentPresetName, "Default");
+        proc.presets.stepPreset (-1);
+        EXPECT_EQ (proc.presets.currentPresetName, "Linked");
+    }));
+}
+#endif
 
 // A file of a later version with many more elements still loads the parameters it names.
 TEST_F (PresetFiles, FlatFileWithManyOtherElementsLoads)

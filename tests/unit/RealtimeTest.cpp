@@ -37,6 +37,13 @@ TEST (Realtime, ProcessBlockAllocatesNothingWithEverythingOn)
                 p.setChainOrder ({ 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 });
             if (block == 14)
                 b.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
+            if (block == 16)
+                b.setSample (1, 5, std::numeric_limits<float>::infinity());
+            // Values a host should never send, which the road leaves aside.
+            if (block == 17 || block == 18)
+                for (auto* param : p.getParameters())
+                    param->setValueNotifyingHost (block == 17 ? std::numeric_limits<float>::quiet_NaN()
+                                                              : param->getDefaultValue());
 
             CountAllocations allocations;
             p.processBlock (b, midi);

@@ -1,3 +1,4 @@
+#include "NotFiles.h"
 #include "processor/UserFolders.h"
 #include "qel/LookAndFeel.h"
 #include "qel/SharedGfx.h"
@@ -156,6 +157,56 @@ TEST_F (Look, ThemeFile)
     ASSERT_TRUE (themeFile().createDirectory());
     qel::loadSavedTheme();
     EXPECT_EQ (qel::currentThemeIndex, 1) << "a folder of that name";
+}
+
+// The theme file is read only when it is a file of a few bytes of text: anything else keeps the theme.
+TEST_F (Look, ThemeFileIsReadOnlyWhenItIsASmallTextFile)
+{
+    struct Case { const char* what; juce::MemoryBlock bytes; int expected; };
+    const int start = 2;
+    auto bytes = [] (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    auto raw = [] (const char* b, size_t n) { return juce::MemoryBlock (b, n); };
+    const Case cases[] = {
+        { "64 bytes", bytes ("perla" + juce::String::repeatedString (" ", 59)), 3 },
+        { "65 bytes", bytes ("perla" + juce::String::repeatedString (" ", 60)), start },
+        { "two megabytes", bytes ("perla" + juce::String::repeatedString (" ", 2 << 20)), start },
+        { "UTF-8 mark", raw ("\xef\xbb\xbfperla\r\n", 10), 3 },
+        { "UTF-16 little-endian", raw ("\xff\xfep\0e\0r\0l\0a\0", 12), 3 },
+        { "UTF-16 big-endian", raw ("\xfe\xff\0o\0n\0i\0x", 10), 1 },
+        { "UTF-16 cut short", raw ("\xff\xfep\0e\0r\0l\0a", 11), start },
+        { "UTF-16 beyond ASCII", raw ("\xff\xfe\xe9\0", 4), start },
+        { "lone continuation bytes", raw ("\x80\x80\x80perla", 8), start },
+        { "cut-off sequence", raw ("perla\xc3", 6), start },
+        { "NUL byte", raw ("perla\0", 6), start },
+    };
+    for (const auto& c : cases)
+    {
+        qel::currentThemeIndex = start;
+        ASSERT_TRUE (themeFile().replaceWithData (c.bytes.getData(), c.bytes.getSize())) << c.what;
+        qel::loadSavedTheme();
+        EXPECT_EQ (qel::currentThemeIndex, c.expected) << c.what;
+    }
+
+   #if ! JUCE_WINDOWS
+    using namespace veltra::test;
+    ASSERT_TRUE (makeFifo (themeFile()));
+    qel::currentThemeIndex = start;
+    EXPECT_TRUE (returnsWithoutAWriter (themeFile(), [] { qel::loadSavedTheme(); }));
+    EXPECT_EQ (qel::currentThemeIndex, start) << "FIFO";
+
+    for (const char* device : { "/dev/zero", "/dev/urandom", "/dev/null" })
+    {
+        ASSERT_TRUE (makeLink (themeFile(), device));
+        qel::loadSavedTheme();
+        EXPECT_EQ (qel::currentThemeIndex, start) << device;
+    }
+
+    const juce::TemporaryFile elsewhere;
+    ASSERT_TRUE (elsewhere.getFile().replaceWithText ("onix"));
+    ASSERT_TRUE (makeLink (themeFile(), elsewhere.getFile().getFullPathName()));
+    qel::loadSavedTheme();
+    EXPECT_EQ (qel::currentThemeIndex, 1) << "a link to a theme file";
+   #endif
 }
 
 //==============================================================================

@@ -1,0 +1,63 @@
+// Outside files on Linux and macOS.
+#include "OutsideFilesPlatform.h"
+
+#if ! JUCE_WINDOWS
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltra
+{
+PathKind pathKind (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    if (path.isEmpty())
+        return PathKind::nothing;
+    struct stat info;
+    if (::stat (path.toRawUTF8(), &info) != 0)
+        return errno == ENOENT ? PathKind::nothing : PathKind::other;
+    return S_ISREG (info.st_mode) ? PathKind::regularFile : PathKind::other;
+}
+
+namespace platform
+{
+// Checked before opening, so that nothing else is ever opened (opening a FIFO for reading waits for a
+// writer), and again on the opened descriptor, which is what is read whatever the path names by then.
+// Opened without blocking, in case a FIFO took the file's place in between.
+RegularFileReader::RegularFileReader (const juce::File& file)
+{
+    if (pathKind (file) != PathKind::regularFile)
+        return;
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info;
+    if (fd >= 0 && ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
+    {
+        handle = fd;
+        size = (juce::int64) info.st_size;
+    }
+    else if (fd >= 0)
+        ::close (fd);
+}
+
+RegularFileReader::~RegularFileReader()
+{
+    if (isOpen())
+        ::close ((int) handle);
+}
+
+juce::int64 RegularFileReader::read (void* dest, size_t n)
+{
+    for (;;)
+    {
+        const auto got = ::read ((int) handle, dest, n);
+        if (got >= 0 || errno != EINTR)
+            return (juce::int64) got;
+    }
+}
+} // namespace platform
+
+} // namespace veltra
+
+#endif
