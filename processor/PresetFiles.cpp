@@ -32,8 +32,8 @@ bool readPresetText (const juce::File& file, juce::String& text)
 // A name is saved exactly as it stands or not at all: cut short, two long names would share one file. It
 // keeps what juce::File::createLegalFileName keeps of a name it does not cut: everything but these.
 const char* const charactersNoFileNameHolds = "\"#@,;:<>*^|?\\/";
-// That function cuts names of more than 128 characters.
-constexpr int maxNameCharacters = 128;
+// That function cuts names of more than maxPresetNameCharacters characters, so up to that length both agree.
+
 // Writing goes through a temporary file named <name>_temp<up to 8 hex digits>.qelp beside the target
 // (juce::TemporaryFile), and file systems take names of up to 255 bytes (Linux, in UTF-8) or 255 UTF-16
 // units (Windows, never more than the UTF-8 bytes), so that every name that passes can be written on both.
@@ -44,7 +44,7 @@ constexpr int maxNameBytes = 255 - (int) (sizeof ("_temp") - 1) - 8 - (int) (siz
 juce::String presetFileNameFor (const juce::String& typedName)
 {
     const auto name = typedName.trim().removeCharacters (charactersNoFileNameHolds);
-    if (name.length() > maxNameCharacters || (int) name.getNumBytesAsUTF8() > maxNameBytes)
+    if (name.length() > maxPresetNameCharacters || (int) name.getNumBytesAsUTF8() > maxNameBytes)
         return {};
     return name;
 }

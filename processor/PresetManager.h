@@ -63,6 +63,9 @@ private:
 // The user preset files in the presets folder, sorted by name ignoring case.
 juce::Array<juce::File> getUserPresetFiles();
 
+// The longest preset name, in characters, that is saved; a longer one is refused rather than cut short.
+constexpr int maxPresetNameCharacters = 128;
+
 // Writes the current settings as a user preset file named after the typed name; true when written.
 bool savePresetFile (PresetManager& manager, const juce::String& typedName);
 

@@ -18,6 +18,9 @@ SaveDialog::SaveDialog (const juce::String& currentPresetName, juce::Component* 
         // takes its outline from the look and feel, which follows the theme.
         field->removeColour (juce::TextEditor::outlineColourId);
 
+        // A longer name would be refused on saving: the field takes no more than is saved.
+        field->setInputRestrictions (maxPresetNameCharacters);
+
         // The alert window puts its buttons first in the keyboard order, so the focus it takes on becoming
         // modal, or when its window is given the focus, would land on SAVE, where typing does nothing. The
         // field comes first instead; it selects its whole text when it gains the focus. Return and Escape

@@ -380,6 +380,13 @@ TEST_F (MenuTest, SaveDialogAsksForANameWithSaveOnReturnAndCancelOnEscape)
     ASSERT_NE (dialog.getTextEditor ("name"), nullptr);
     EXPECT_EQ (dialog.typedName(), "My preset");
     EXPECT_FALSE (dialog.getTextEditor ("name")->getPasswordCharacter() != 0);
+    // The field takes no longer a name than is saved: typing past it adds nothing.
+    auto* field = dialog.getTextEditor ("name");
+    field->selectAll();
+    field->insertTextAtCaret (juce::String::repeatedString ("n", maxPresetNameCharacters + 20));
+    EXPECT_EQ (dialog.typedName().length(), maxPresetNameCharacters);
+    EXPECT_TRUE (savePresetFile (p.presets, dialog.typedName()));
+    field->setText ("My preset", false);
     ASSERT_EQ (dialog.getNumButtons(), 2);
     std::vector<juce::Button*> buttons;
     for (auto* child : dialog.getChildren())
