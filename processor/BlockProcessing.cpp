@@ -16,7 +16,6 @@ using namespace veltra;
 
 namespace
 {
-constexpr int maxPieceSize = 1024;
 constexpr int orderFadeSamples = 256;
 
 // Above 0.9 the magnitude bends along the tube curve towards about 0.99816.

@@ -133,7 +133,7 @@ void VeltraProcessor::processChain (float* left, float* right, int n, const dsp:
         order[p] = (int) ((w >> (4 * p)) & 15);
 
     const float step = 1.0f / ((float) sampleRate * 0.02f);
-    float inputGains[1024], outputGains[1024];
+    float inputGains[maxPieceSize], outputGains[maxPieceSize];
 
     auto skipIfSilent = [this] (int i, float target)
     {

@@ -98,7 +98,7 @@ void VeltraProcessor::prepareModules (double rate, int pieceSize)
 void VeltraProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     sampleRate = newSampleRate;
-    maxBlockSize = juce::jlimit (32, 1024, maximumExpectedSamplesPerBlock);
+    maxBlockSize = juce::jlimit (minPieceSize, maxPieceSize, maximumExpectedSamplesPerBlock);
     prepareModules (sampleRate, maxBlockSize);
     resetDsp();
 }

@@ -130,6 +130,9 @@ public:
     std::atomic<float>* volParam = nullptr;
     std::atomic<float>* bypassParam = nullptr;
 
+    // The road works through a block in pieces of at most maxBlockSize samples, which prepareToPlay sets
+    // within these bounds; every scratch area is sized for the longest piece.
+    static constexpr int minPieceSize = 32, maxPieceSize = 1024;
     juce::AudioBuffer<float> workBuffer, dryBuffer, parallelInput, parallelSum;
     int maxBlockSize = 512;
     double sampleRate = 48000.0;
