@@ -1,4 +1,5 @@
 #include "VeltraProcessor.h"
+#include "MasterCuts.h"
 #include "MasterFilterPipe.h"
 
 #include <cmath>
@@ -355,15 +356,15 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
 
     const float low = roadMaster.low;
     const float high = roadMaster.high;
-    const bool lowCutOn = low > 0.001f, highCutOn = high > 0.001f;
+    const bool lowCutOn = low > masterCutThreshold, highCutOn = high > masterCutThreshold;
 #if JUCE_USE_SSE_INTRINSICS
     // Both cuts on: the low cut and then the high cut, all four filters in one pass.
     if (lowCutOn && highCutOn)
     {
         for (int c = 0; c < 2; ++c)
         {
-            masterLowCut[c].setCoefficients (20.0f * std::pow (30.0f, low), 0.707f, sampleRate);
-            masterHighCut[c].setCoefficients (20000.0f * std::pow (0.1f, high), 0.707f, sampleRate);
+            masterLowCut[c].setCoefficients (masterLowCutHz (low), 0.707f, sampleRate);
+            masterHighCut[c].setCoefficients (masterHighCutHz (high), 0.707f, sampleRate);
         }
         dsp::Svf* const filters[4] = { &masterLowCut[0], &masterLowCut[1], &masterHighCut[0], &masterHighCut[1] };
         masterpipe::runCuts (filters, left, right, n);
@@ -372,9 +373,9 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
 #endif
     {
         if (lowCutOn)
-            runCut (masterLowCut, 20.0f * std::pow (30.0f, low), &dsp::Svf::Outputs::high);
+            runCut (masterLowCut, masterLowCutHz (low), &dsp::Svf::Outputs::high);
         if (highCutOn)
-            runCut (masterHighCut, 20000.0f * std::pow (0.1f, high), &dsp::Svf::Outputs::low);
+            runCut (masterHighCut, masterHighCutHz (high), &dsp::Svf::Outputs::low);
     }
 
     const float target = volumeGainFor (roadMaster.vol);

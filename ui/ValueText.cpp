@@ -2,6 +2,7 @@
 
 #include "Gfx.h"
 #include "../dsp/DspRoutines.h"
+#include "../processor/MasterCuts.h"
 #include "../processor/ParamTable.h"
 #include "../processor/VeltraProcessor.h"
 
@@ -167,10 +168,10 @@ juce::String formatParamValue (VeltraProcessor& processor, const ParamSpec& spec
             return formatMs (v * 600.0f + 30.0f);
 
         case MasterLowCut:
-            return v <= 0.001f ? juce::String ("sin corte") : formatHz (20.0f * std::pow (30.0f, v));
+            return v <= masterCutThreshold ? juce::String ("sin corte") : formatHz (masterLowCutHz (v));
 
         case MasterHighCut:
-            return v <= 0.001f ? juce::String ("sin corte") : formatHz (20000.0f * std::pow (0.1f, v));
+            return v <= masterCutThreshold ? juce::String ("sin corte") : formatHz (masterHighCutHz (v));
 
         case Tilt:
             return signedTenth (roundToTenth (v * 60.0f));
