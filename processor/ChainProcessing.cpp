@@ -57,12 +57,6 @@ constexpr SpaceSetting spaceSettings[] = {
 };
 static_assert (std::size (spaceSettings) == dsp::Reverb::numParams, "every place of the master Space is set");
 
-// A module sounds when its switch is on and no other module is soloed.
-inline bool soundsWith (float switchValue, int solo, int moduleIndex) noexcept
-{
-    return switchValue > 0.5f && (solo < 0 || solo == moduleIndex);
-}
-
 inline float volumeGainFor (float decibels) noexcept
 {
     return std::pow (10.0f, decibels * 0.05f);

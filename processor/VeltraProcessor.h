@@ -74,6 +74,12 @@ public:
     // Chain and master section
     void processChain (float* left, float* right, int numSamples, const veltra::dsp::BlockContext& ctx);
     void resetDsp();
+    // Whether a module is heard: its switch is on and no other module sounds alone. isModuleActive asks it of
+    // the module's parameter as it stands now.
+    static bool soundsWith (float switchValue, int solo, int moduleIndex) noexcept
+    {
+        return switchValue > 0.5f && (solo < 0 || solo == moduleIndex);
+    }
     bool isModuleActive (int moduleIndex) const;
 
     // A/B compare

@@ -309,9 +309,9 @@ void ChainView::drawRow (juce::Graphics& g, int m, int position, juce::Rectangle
 
     const bool on = isOn (m);
     const int solo = processor.soloIndex.load();
-    const bool soloedOut = solo >= 0 && solo != m;
     const bool isSelected = m == selected;
-    const float opacity = ((on && ! soloedOut) || dragging) ? 1.0f : 0.45f;
+    // A module that is not heard is drawn faded, unless it is being dragged.
+    const float opacity = (processor.isModuleActive (m) || dragging) ? 1.0f : 0.45f;
 
     juce::Colour top = theme.colour (12), bottom = theme.colour (13);
     if (dragging)

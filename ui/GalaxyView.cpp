@@ -20,6 +20,22 @@ const juce::Colour headerText (0xfff4f1ea);
 // Starting angle of each module's planet on its orbit.
 constexpr double planetPhase[numModules] = { 3.75, 0.5, 2.5, 1.3, 3.3, 5.4, 0.1, 2.0, 4.6, 5.9 };
 
+// The heard modules' planets circle from the inside out, the first at innerOrbit and each further one
+// orbitSpacing further out, on ellipses flattened to 0.4 of their width. A planet whose orbit changed
+// glides there by 12 % of the way on every paint.
+constexpr float innerOrbit = 98.0f, orbitSpacing = 20.0f, orbitFlattening = 0.4f, orbitEasing = 0.12f;
+
+float orbitTarget (int heardBefore)
+{
+    return innerOrbit + orbitSpacing * (float) heardBefore;
+}
+
+// The orbit radius after one more paint; a planet that was not shown (radius -1) takes its orbit at once.
+float easedOrbit (float radius, float target)
+{
+    return radius < 0.0f ? target : radius + (target - radius) * orbitEasing;
+}
+
 struct Nebula
 {
     juce::uint32 colour;   // 0: the theme's galaxy glow colour
@@ -283,24 +299,51 @@ float GalaxyView::labelWidth (int m, bool isSelected)
     return width;
 }
 
+auto GalaxyView::orbitSlots() const -> std::array<OrbitSlot, numModules>
+{
+    const auto order = processor.getChainOrder();
+    std::array<OrbitSlot, numModules> slots {};
+    int heard = 0;
+    for (int position = 0; position < numModules; ++position)
+    {
+        const int m = order[(size_t) position];
+        const bool isHeard = processor.isModuleActive (m);
+        slots[(size_t) position] = { m, isHeard, isHeard ? orbitTarget (heard++) : -1.0f };
+    }
+    return slots;
+}
+
+juce::Rectangle<float> GalaxyView::orbitBounds (float r) const
+{
+    const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f, ry = orbitFlattening * r;
+    return { cx - r, cy - ry, 2.0f * r, 2.0f * ry };
+}
+
+juce::Point<float> GalaxyView::onOrbit (float r, double angle) const
+{
+    const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f, ry = orbitFlattening * r;
+    return { cx + (float) std::cos (angle) * r, cy + (float) std::sin (angle) * ry };
+}
+
+double GalaxyView::planetAngle (int m, float r) const
+{
+    // Outer planets move slower, as in Kepler's third law.
+    return orbitTime * 0.32 / std::pow (r / (double) innerOrbit, 1.5) + planetPhase[m];
+}
+
 juce::Rectangle<float> GalaxyView::planetArea (int m, float r, bool isSelected, float z)
 {
     // Where the planet of module m on an orbit of radius r is drawn at the current orbit time at size z:
     // glow, trail and label.
-    const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f, ry = 0.4f * r;
-    const double phi = orbitTime * 0.32 / std::pow (r / 98.0, 1.5) + planetPhase[m];
-    const juce::Point<float> planet (cx + (float) std::cos (phi) * r, cy + (float) std::sin (phi) * ry);
+    const double phi = planetAngle (m, r);
+    const auto planet = onOrbit (r, phi);
 
     auto area = juce::Rectangle<float> (7.2f * z, 7.2f * z).withCentre (planet);
     area = area.getUnion ({ planet.x + z + 4.0f, planet.y - 7.0f, labelWidth (m, isSelected), 14.0f });
 
     if (isSelected)
         for (int j = 1; j <= 5; ++j)
-        {
-            const double a = phi - 0.1 * j;
-            const juce::Point<float> dot (cx + (float) std::cos (a) * r, cy + (float) std::sin (a) * ry);
-            area = area.getUnion (juce::Rectangle<float> (7.0f, 7.0f).withCentre (dot));
-        }
+            area = area.getUnion (juce::Rectangle<float> (7.0f, 7.0f).withCentre (onOrbit (r, phi - 0.1 * j)));
 
     return area.expanded (1.0f);
 }
@@ -309,25 +352,22 @@ void GalaxyView::repaintMoved()
 {
     // A change of the planets' orbits (a module heard or silenced, the order, the gliding after it) moves the
     // orbit lines too: the whole picture is repainted until they rest.
-    const auto order = processor.getChainOrder();
-    const int solo = processor.soloIndex.load();
     bool orbitsMove = selected != drawnSelected;
     std::vector<juce::Rectangle<float>> moved;
-    int heard = 0;
 
-    for (int position = 0; position < numModules && ! orbitsMove; ++position)
+    for (const auto& slot : orbitSlots())
     {
-        const int m = order[(size_t) position];
-        const auto* on = processor.moduleOn[(size_t) m];
-        if (! (on != nullptr && on->load() > 0.5f && (solo < 0 || solo == m)))
+        if (orbitsMove)
+            break;
+        const int m = slot.module;
+        if (! slot.heard)
         {
             orbitsMove = orbitRadius[m] >= 0.0f;
             continue;
         }
 
-        const float target = 98.0f + 20.0f * (float) heard++;
         const float r = orbitRadius[m];
-        if (r < 0.0f || r + (target - r) * 0.12f != r)
+        if (r < 0.0f || easedOrbit (r, slot.target) != r)
         {
             orbitsMove = true;
             continue;
@@ -583,7 +623,6 @@ void GalaxyView::paint (juce::Graphics& g)
     const auto& theme = qel::getCurrentTheme();
     const auto& catalogue = getModuleCatalogue();
     const float w = (float) getWidth(), h = (float) getHeight();
-    const float cx = w / 2.0f, cy = h / 2.0f;
 
     if (paintBehind != nullptr)
     {
@@ -630,30 +669,23 @@ void GalaxyView::paint (juce::Graphics& g)
     };
 
     // Planets of the heard modules, in chain order from the inside out.
-    const auto order = processor.getChainOrder();
-    const int solo = processor.soloIndex.load();
-    int drawn = 0;
-
-    for (int position = 0; position < numModules; ++position)
+    for (const auto& slot : orbitSlots())
     {
-        const int m = order[(size_t) position];
-        const auto* on = processor.moduleOn[(size_t) m];
-        const bool heard = on != nullptr && on->load() > 0.5f && (solo < 0 || solo == m);
+        const int m = slot.module;
         drawnPlanets[m] = {};
 
-        if (! heard)
+        if (! slot.heard)
         {
             orbitRadius[m] = -1.0f;
             continue;
         }
 
-        const float target = 98.0f + 20.0f * (float) drawn++;
-        orbitRadius[m] = orbitRadius[m] < 0.0f ? target : orbitRadius[m] + (target - orbitRadius[m]) * 0.12f;
-        const float r = orbitRadius[m], ry = 0.4f * r;
+        orbitRadius[m] = easedOrbit (orbitRadius[m], slot.target);
+        const float r = orbitRadius[m];
 
         const auto c = juce::Colour (catalogue[(size_t) m].colour);
         const bool isSelected = m == selected;
-        const juce::Rectangle<float> orbit (cx - r, cy - ry, 2.0f * r, 2.0f * ry);
+        const auto orbit = orbitBounds (r);
         if (paintsWhole || planetSize[m] < 0.0f)
             planetSize[m] = sizeFromLevel (m, isSelected);
         const float z = planetSize[m];
@@ -689,20 +721,15 @@ void GalaxyView::paint (juce::Graphics& g)
         if (! g.clipRegionIntersects (drawnPlanets[m].getSmallestIntegerContainer()))
             continue;
 
-        // Outer planets move slower, as in Kepler's third law.
-        const double phi = orbitTime * 0.32 / std::pow (r / 98.0, 1.5) + planetPhase[m];
-        const auto onOrbit = [&] (double angle)
-        {
-            return juce::Point<float> (cx + (float) std::cos (angle) * r, cy + (float) std::sin (angle) * ry);
-        };
-        const auto planet = onOrbit (phi);
+        const double phi = planetAngle (m, r);
+        const auto planet = onOrbit (r, phi);
 
         if (isSelected)
         {
             for (int j = 1; j <= 5; ++j)
             {
                 g.setColour (c.withAlpha (0.55f - 0.09f * (float) j));
-                fillCircle (g, onOrbit (phi - 0.1 * j), 3.5f - 0.5f * (float) j);
+                fillCircle (g, onOrbit (r, phi - 0.1 * j), 3.5f - 0.5f * (float) j);
             }
         }
 

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 namespace veltra::ui
@@ -63,6 +64,19 @@ private:
     void buildStarfield (int W, int H, float s, bool light, juce::Colour sky, juce::Colour nebula);
     void buildVignette (int W, int H, float s);
     void buildDisk (float s, juce::Colour armColour);
+
+    // The modules in chain order, each with whether it is heard and, if so, the orbit radius its planet
+    // heads for.
+    struct OrbitSlot
+    {
+        int module;
+        bool heard;
+        float target;
+    };
+    std::array<OrbitSlot, numModules> orbitSlots() const;
+    juce::Rectangle<float> orbitBounds (float radius) const;
+    juce::Point<float> onOrbit (float radius, double angle) const;
+    double planetAngle (int module, float radius) const;
 
     juce::Rectangle<float> diskArea() const;
     juce::Rectangle<float> coreArea() const;
