@@ -9,6 +9,11 @@ using namespace veltra;
 
 namespace
 {
+// The tilt's shelves have their midpoints at 250 Hz and 3500 Hz: in radians per second 1570.7964 and
+// 21991.148, divided by the sample rate for each piece.
+constexpr float lowShelfOmega = juce::MathConstants<float>::twoPi * 250.0f;
+constexpr float highShelfOmega = juce::MathConstants<float>::twoPi * 3500.0f;
+
 // Shelf slope S = 1 gives sqrt(2) * 0.5 * 2 sqrt(A) for beta / sin(w0).
 void setLowShelf (VeltraProcessor::Biquad& f, float A, float w0)
 {
@@ -282,8 +287,8 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
         const float highA = std::pow (10.0f, color * 3.0f / 40.0f);
         for (int c = 0; c < 2; ++c)
         {
-            setLowShelf (tiltLow[c], lowA, 1570.7964f / fs);
-            setHighShelf (tiltHigh[c], highA, 21991.148f / fs);
+            setLowShelf (tiltLow[c], lowA, lowShelfOmega / fs);
+            setHighShelf (tiltHigh[c], highA, highShelfOmega / fs);
         }
 #if JUCE_USE_SSE_INTRINSICS
         Biquad* const filters[4] = { &tiltLow[0], &tiltLow[1], &tiltHigh[0], &tiltHigh[1] };

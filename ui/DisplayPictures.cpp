@@ -14,9 +14,6 @@ namespace veltra::ui
 {
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
-constexpr float pi = juce::MathConstants<float>::pi;
-
 const juce::Colour textWarm (0xFFF2ECE1);
 const juce::Colour textGold (0xFFE2C48F);
 const juce::Colour textDim (0xFF7C8193);
@@ -106,7 +103,7 @@ void DisplayView::drawWarp (juce::Graphics& g, juce::Rectangle<float> P, juce::C
     {
         const float t = (float) i / 240.0f;
         const float f = 20.0f * std::pow (1000.0f, t);
-        const float angle = flanger ? pi * f * delayMs * 0.001f : -stages * std::atan (f / fc);
+        const float angle = flanger ? juce::MathConstants<float>::pi * f * delayMs * 0.001f : -stages * std::atan (f / fc);
         addPoint (response, i, P.getX() + t * P.getWidth(),
                   P.getBottom() - std::abs (std::cos (angle)) * P.getHeight() * 0.9f);
     }
@@ -394,7 +391,7 @@ void DisplayView::drawNoise (juce::Graphics& g, juce::Rectangle<float> P, juce::
     for (int i = 0; i <= 300; ++i)
     {
         const float t = (float) i / 300.0f;
-        float v = 0.55f * std::sin (twoPi * (6.0f * t + wow * 0.08f * (float) std::sin (time * 0.9 + 3.0 * t)));
+        float v = 0.55f * std::sin (juce::MathConstants<float>::twoPi * (6.0f * t + wow * 0.08f * (float) std::sin (time * 0.9 + 3.0 * t)));
         if (q > 0.0f)
             v = std::round (v * q) / q;
         const float r1 = random.nextFloat();

@@ -13,7 +13,6 @@ namespace veltra::ui
 {
 namespace
 {
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
 const juce::Colour darkSky (0xff070a12);
 const juce::Colour headerText (0xfff4f1ea);
 
@@ -209,7 +208,10 @@ void GalaxyView::buildDisk (float s, juce::Colour armColour)
     const int N = juce::roundToInt (540.0f * s);
     DiskBuffer buffer (N);
 
-    // Three arms winding out by 5.4 radians, thinner towards the rim.
+    // Three arms winding out by 5.4 radians, thinner towards the rim. A particle lies off its arm's centre
+    // line along the direction turned by 1.57 radians from the arm's (the picture's own figure, a hair short
+    // of a quarter turn).
+    constexpr double acrossArm = 1.57;
     juce::Random random (11);
     for (int i = 0; i < 52000; ++i)
     {
@@ -218,10 +220,10 @@ void GalaxyView::buildDisk (float s, juce::Colour armColour)
 
         const double L = std::pow (u1, 0.75);
         const double D = L * 340.0 + 46.0;
-        const double a = (i % 3) * twoPi / 3.0 + L * 5.4 + (0.9 - L * 0.3) * (u2 - 0.5);
+        const double a = (i % 3) * juce::MathConstants<double>::twoPi / 3.0 + L * 5.4 + (0.9 - L * 0.3) * (u2 - 0.5);
         const double q = (L * 60.0 + 22.0) * (u4 - 0.5) * u3;
-        const double x = std::cos (a + 1.57) * q + std::cos (a) * D;
-        const double y = std::sin (a + 1.57) * q + std::sin (a) * D;
+        const double x = std::cos (a + acrossArm) * q + std::cos (a) * D;
+        const double y = std::sin (a + acrossArm) * q + std::sin (a) * D;
 
         float r, g, b;
         if (L < 0.25)       { r = 1.0f;  g = 0.965f; b = 0.894f; }
@@ -239,7 +241,7 @@ void GalaxyView::buildDisk (float s, juce::Colour armColour)
         const double u1 = random.nextFloat(), u2 = random.nextFloat(), u3 = random.nextFloat();
         const double u4 = random.nextFloat(), u5 = random.nextFloat(), u6 = random.nextFloat();
 
-        const double a = u1 * twoPi;
+        const double a = u1 * juce::MathConstants<double>::twoPi;
         const double rho = 58.0 + 30.0 * u3 * u2;
         const auto intensity = (float) (u4 * 0.5);
         const auto blue = (float) ((u5 * 60.0 + 170.0) / 255.0);
@@ -521,7 +523,7 @@ void GalaxyView::paintDialAndVignette (juce::Graphics& g, float s)
     // Tempo dial: a long tick every tenth.
     for (int i = 0; i < 120; ++i)
     {
-        const double a = twoPi * i / 120.0;
+        const double a = juce::MathConstants<double>::twoPi * i / 120.0;
         const bool major = i % 10 == 0;
         const float outer = major ? 227.0f : 223.0f;
         const float ca = (float) std::cos (a), sa = (float) std::sin (a);
