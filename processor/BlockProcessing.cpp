@@ -8,9 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#if JUCE_USE_SSE_INTRINSICS
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 using namespace veltra;
 
@@ -57,8 +55,6 @@ inline bool allQuiet (const float* l, const float* r) noexcept
 float finitePeak (const float* x, int n) noexcept
 {
     int j = 0;
-    float peak = 0.0f;
-#if JUCE_USE_SSE_INTRINSICS
     const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
     for (; j + 8 <= n; j += 8)
@@ -68,8 +64,7 @@ float finitePeak (const float* x, int n) noexcept
     }
     alignas (16) float lanes[4];
     _mm_store_ps (lanes, _mm_max_ps (a, b));
-    peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
-#endif
+    float peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
     for (; j < n; ++j)
         peak = std::max (peak, std::abs (x[j]));
     return peak;

@@ -290,23 +290,8 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
             setLowShelf (tiltLow[c], lowA, lowShelfOmega / fs);
             setHighShelf (tiltHigh[c], highA, highShelfOmega / fs);
         }
-#if JUCE_USE_SSE_INTRINSICS
         Biquad* const filters[4] = { &tiltLow[0], &tiltLow[1], &tiltHigh[0], &tiltHigh[1] };
         masterpipe::runBiquads (filters, left, right, n);
-#else
-        // Both channels in one pass, so that their filter chains overlap; the filters work on local copies,
-        // whose states stay in registers instead of being stored and loaded again for every sample.
-        Biquad lowL = tiltLow[0], lowR = tiltLow[1], highL = tiltHigh[0], highR = tiltHigh[1];
-        for (int j = 0; j < n; ++j)
-        {
-            left[j] = highL.process (lowL.process (left[j]));
-            right[j] = highR.process (lowR.process (right[j]));
-        }
-        tiltLow[0] = lowL;
-        tiltLow[1] = lowR;
-        tiltHigh[0] = highL;
-        tiltHigh[1] = highR;
-#endif
     }
 
     const float space = roadMaster.space;
@@ -356,7 +341,6 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
     const float low = roadMaster.low;
     const float high = roadMaster.high;
     const bool lowCutOn = low > masterCutThreshold, highCutOn = high > masterCutThreshold;
-#if JUCE_USE_SSE_INTRINSICS
     // Both cuts on: the low cut and then the high cut, all four filters in one pass.
     if (lowCutOn && highCutOn)
     {
@@ -369,7 +353,6 @@ void VeltraProcessor::processMaster (float* left, float* right, int n)
         masterpipe::runCuts (filters, left, right, n);
     }
     else
-#endif
     {
         if (lowCutOn)
             runCut (masterLowCut, masterLowCutHz (low), &dsp::Svf::Outputs::high);

@@ -2,9 +2,7 @@
 
 #include "VeltraProcessor.h"
 
-#if JUCE_USE_SSE_INTRINSICS
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 // Two filter stages of the master section, each a left and a right filter, run in one pass with four vector
 // lanes: lanes 0 and 1 take the first stage of sample j while lanes 2 and 3 take the second stage of sample
@@ -12,9 +10,6 @@
 // bit; the first stage of the first sample and the second stage of the last one run on the scalar filters.
 namespace veltra::masterpipe
 {
-#if JUCE_USE_SSE_INTRINSICS
-inline constexpr bool available = true;
-
 inline __m128 lanes (float a, float b, float c, float d) noexcept { return _mm_setr_ps (a, b, c, d); }
 
 inline float lane (__m128 v, int i) noexcept
@@ -138,7 +133,4 @@ inline void runCuts (dsp::Svf* const (&filters)[4], float* left, float* right, i
         },
         left, right, n);
 }
-#else
-inline constexpr bool available = false;
-#endif
 } // namespace veltra::masterpipe
