@@ -124,156 +124,159 @@ void VeltraProcessor::resetDsp()
     }
 }
 
+// The gains of a module's on/off ramp for each sample of a piece: its input's and its output share's.
+struct VeltraProcessor::RampGains
+{
+    float input[maxPieceSize], output[maxPieceSize];
+};
+
 void VeltraProcessor::processChain (float* left, float* right, int n, const dsp::BlockContext& ctx)
 {
     takePieceValues();
-    const uint64_t w = activeOrderWord;
-    int order[numModules];
-    for (int p = 0; p < numModules; ++p)
-        order[p] = (int) ((w >> (4 * p)) & 15);
-
-    const float step = 1.0f / ((float) sampleRate * 0.02f);
-    float inputGains[maxPieceSize], outputGains[maxPieceSize];
-
-    auto skipIfSilent = [this] (int i, float target)
-    {
-        if (enableRamps[i] <= 0.0f && target <= 0.0f)
-        {
-            modules[(size_t) i]->level *= 0.8f;
-            publishLevel (i);
-            return true;
-        }
-        return false;
-    };
-
-    // The gains of module i's ramp for each sample of the piece.
-    auto runRamp = [&] (int i, bool on)
-    {
-        float input = rampInputs[i], output = rampOutputs[i];
-        for (int j = 0; j < n; ++j)
-        {
-            stepRamp (input, output, on, step);
-            inputGains[j] = input;
-            outputGains[j] = output;
-        }
-        rampInputs[i] = input;
-        rampOutputs[i] = output;
-    };
-
-    // A module whose output share has run out is silent: it starts from rest the next time.
-    auto endRamp = [this] (int i)
-    {
-        if (rampOutputs[i] <= 0.0f)
-        {
-            modules[(size_t) i]->reset();
-            rampInputs[i] = 0.0f;
-            rampOutputs[i] = 1.0f;
-        }
-        enableRamps[i] = rampInputs[i] * rampOutputs[i];
-    };
-
+    const auto order = orderFromWord (activeOrderWord);
     if (roadMaster.route <= 0.5f)
+        runSeries (order, left, right, n, ctx);
+    else
+        runParallel (order, left, right, n, ctx);
+    processMaster (left, right, n);
+}
+
+// Each module in chain order, unless it is silent and staying so: one fully in and staying in runs as
+// steady (module); one whose ramp moves runs as ramped (module, gains) with its ramp's gains for the piece.
+template <typename SteadyRun, typename RampedRun>
+void VeltraProcessor::runModules (const ChainOrder& order, int n, SteadyRun steady, RampedRun ramped)
+{
+    const float step = 1.0f / ((float) sampleRate * 0.02f);
+    RampGains gains;
+
+    for (const int i : order)
     {
-        float* dryL = workBuffer.getWritePointer (0);
-        float* dryR = workBuffer.getWritePointer (1);
-
-        for (int p = 0; p < numModules; ++p)
+        auto& module = *modules[(size_t) i];
+        const bool on = soundsWith (roadSwitches[i], soloIndex.load(), i);
+        if (enableRamps[i] <= 0.0f && ! on)
         {
-            const int i = order[p];
-            auto& module = *modules[(size_t) i];
-            const bool on = soundsWith (roadSwitches[i], soloIndex.load(), i);
-            if (skipIfSilent (i, on ? 1.0f : 0.0f))
-                continue;
+            module.level *= 0.8f;
+            publishLevel (i);
+            continue;
+        }
 
-            if (on && rampInputs[i] >= 1.0f && rampOutputs[i] >= 1.0f)
-            {
-                module.process (left, right, ctx);
-                publishLevel (i);
-                continue;
-            }
+        if (on && rampInputs[i] >= 1.0f && rampOutputs[i] >= 1.0f)
+            steady (module);
+        else
+        {
+            fillRampGains (i, on, n, step, gains);
+            ramped (module, gains);
+            endRamp (i);
+        }
+        publishLevel (i);
+    }
+}
 
+void VeltraProcessor::fillRampGains (int i, bool on, int n, float step, RampGains& gains)
+{
+    float input = rampInputs[i], output = rampOutputs[i];
+    for (int j = 0; j < n; ++j)
+    {
+        stepRamp (input, output, on, step);
+        gains.input[j] = input;
+        gains.output[j] = output;
+    }
+    rampInputs[i] = input;
+    rampOutputs[i] = output;
+}
+
+// A module whose output share has run out is silent: it starts from rest the next time.
+void VeltraProcessor::endRamp (int i)
+{
+    if (rampOutputs[i] <= 0.0f)
+    {
+        modules[(size_t) i]->reset();
+        rampInputs[i] = 0.0f;
+        rampOutputs[i] = 1.0f;
+    }
+    enableRamps[i] = rampInputs[i] * rampOutputs[i];
+}
+
+// In series each module works on the piece in place.
+void VeltraProcessor::runSeries (const ChainOrder& order, float* left, float* right, int n,
+                                 const dsp::BlockContext& ctx)
+{
+    float* dryL = workBuffer.getWritePointer (0);
+    float* dryR = workBuffer.getWritePointer (1);
+
+    runModules (
+        order, n, [&] (dsp::Module& module) { module.process (left, right, ctx); },
+        [&] (dsp::Module& module, const RampGains& gains)
+        {
             // The module hears its input at the input gain, and its output takes its share of the mix:
             // out = share x wet + (1 - share x gain) x dry, which is the dry signal plus the share of what the
             // module adds to its input.
             std::copy (left, left + n, dryL);
             std::copy (right, right + n, dryR);
-            runRamp (i, on);
             for (int j = 0; j < n; ++j)
             {
-                left[j] *= inputGains[j];
-                right[j] *= inputGains[j];
+                left[j] *= gains.input[j];
+                right[j] *= gains.input[j];
             }
 
             module.process (left, right, ctx);
 
             for (int j = 0; j < n; ++j)
             {
-                const float dryShare = 1.0f - outputGains[j] * inputGains[j];
-                left[j] = outputGains[j] * left[j] + dryShare * dryL[j];
-                right[j] = outputGains[j] * right[j] + dryShare * dryR[j];
+                const float dryShare = 1.0f - gains.output[j] * gains.input[j];
+                left[j] = gains.output[j] * left[j] + dryShare * dryL[j];
+                right[j] = gains.output[j] * right[j] + dryShare * dryR[j];
             }
-            endRamp (i);
-            publishLevel (i);
-        }
-    }
-    else
-    {
-        float* inL = parallelInput.getWritePointer (0);
-        float* inR = parallelInput.getWritePointer (1);
-        float* sumL = parallelSum.getWritePointer (0);
-        float* sumR = parallelSum.getWritePointer (1);
-        float* wetL = workBuffer.getWritePointer (0);
-        float* wetR = workBuffer.getWritePointer (1);
+        });
+}
 
-        std::copy (left, left + n, inL);
-        std::copy (right, right + n, inR);
-        std::copy (left, left + n, sumL);
-        std::copy (right, right + n, sumR);
+// In parallel each module works on its own copy of the chain input and adds what it makes of it to the sum.
+void VeltraProcessor::runParallel (const ChainOrder& order, float* left, float* right, int n,
+                                   const dsp::BlockContext& ctx)
+{
+    float* inL = parallelInput.getWritePointer (0);
+    float* inR = parallelInput.getWritePointer (1);
+    float* sumL = parallelSum.getWritePointer (0);
+    float* sumR = parallelSum.getWritePointer (1);
+    float* wetL = workBuffer.getWritePointer (0);
+    float* wetR = workBuffer.getWritePointer (1);
 
-        for (int p = 0; p < numModules; ++p)
+    std::copy (left, left + n, inL);
+    std::copy (right, right + n, inR);
+    std::copy (left, left + n, sumL);
+    std::copy (right, right + n, sumR);
+
+    runModules (
+        order, n,
+        [&] (dsp::Module& module)
         {
-            const int i = order[p];
-            auto& module = *modules[(size_t) i];
-            const bool on = soundsWith (roadSwitches[i], soloIndex.load(), i);
-            if (skipIfSilent (i, on ? 1.0f : 0.0f))
-                continue;
-
-            if (on && rampInputs[i] >= 1.0f && rampOutputs[i] >= 1.0f)
-            {
-                std::copy (inL, inL + n, wetL);
-                std::copy (inR, inR + n, wetR);
-                module.process (wetL, wetR, ctx);
-                for (int j = 0; j < n; ++j)
-                {
-                    sumL[j] += wetL[j] - inL[j];
-                    sumR[j] += wetR[j] - inR[j];
-                }
-                publishLevel (i);
-                continue;
-            }
-
-            // As in series: each module adds the share of what it makes of its own copy of the chain input.
-            runRamp (i, on);
+            std::copy (inL, inL + n, wetL);
+            std::copy (inR, inR + n, wetR);
+            module.process (wetL, wetR, ctx);
             for (int j = 0; j < n; ++j)
             {
-                wetL[j] = inL[j] * inputGains[j];
-                wetR[j] = inR[j] * inputGains[j];
+                sumL[j] += wetL[j] - inL[j];
+                sumR[j] += wetR[j] - inR[j];
+            }
+        },
+        [&] (dsp::Module& module, const RampGains& gains)
+        {
+            // As in series: the module adds the share of what it makes of its input at the input gain.
+            for (int j = 0; j < n; ++j)
+            {
+                wetL[j] = inL[j] * gains.input[j];
+                wetR[j] = inR[j] * gains.input[j];
             }
             module.process (wetL, wetR, ctx);
             for (int j = 0; j < n; ++j)
             {
-                sumL[j] += outputGains[j] * (wetL[j] - inL[j] * inputGains[j]);
-                sumR[j] += outputGains[j] * (wetR[j] - inR[j] * inputGains[j]);
+                sumL[j] += gains.output[j] * (wetL[j] - inL[j] * gains.input[j]);
+                sumR[j] += gains.output[j] * (wetR[j] - inR[j] * gains.input[j]);
             }
-            endRamp (i);
-            publishLevel (i);
-        }
+        });
 
-        std::copy (sumL, sumL + n, left);
-        std::copy (sumR, sumR + n, right);
-    }
-
-    processMaster (left, right, n);
+    std::copy (sumL, sumL + n, left);
+    std::copy (sumR, sumR + n, right);
 }
 
 void VeltraProcessor::processMaster (float* left, float* right, int n)

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class VeltraProcessor : public juce::AudioProcessor
@@ -65,6 +66,14 @@ public:
     void setParam (const juce::String& id, float value);
 
     // Chain order
+    // The order a packed word holds: 4 bits a position from the lowest; the word 0 stands for 0..9.
+    static ChainOrder orderFromWord (uint64_t word) noexcept
+    {
+        ChainOrder order {};
+        for (int p = 0; p < veltra::numModules; ++p)
+            order[(size_t) p] = word != 0 ? (int) ((word >> (4 * p)) & 15) : p;
+        return order;
+    }
     ChainOrder getChainOrder() const;
     void setChainOrder (const ChainOrder& order);
     juce::String getChainOrderString() const;
@@ -170,6 +179,16 @@ private:
     // After the tree was replaced: every parameter takes exactly the tree's value (a switch 0 or 1, a choice
     // on its step), also where the tree skipped it because the rounded value looked unchanged.
     void settleParametersOnTree();
+    // The chain's steps: the modules in chain order, in series or in parallel, each through its on/off ramp.
+    struct RampGains;
+    void runSeries (const ChainOrder& order, float* left, float* right, int numSamples,
+                    const veltra::dsp::BlockContext& ctx);
+    void runParallel (const ChainOrder& order, float* left, float* right, int numSamples,
+                      const veltra::dsp::BlockContext& ctx);
+    template <typename SteadyRun, typename RampedRun>
+    void runModules (const ChainOrder& order, int numSamples, SteadyRun steady, RampedRun ramped);
+    void fillRampGains (int moduleIndex, bool on, int numSamples, float step, RampGains& gains);
+    void endRamp (int moduleIndex);
     void processMaster (float* left, float* right, int numSamples);
     // Audio thread: what the road takes of the parameters once per block (the modules' parameters and the
     // bypass) and once per piece and at a reset (the other master parameters and the switches).
