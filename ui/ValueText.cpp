@@ -2,7 +2,7 @@
 
 #include "Gfx.h"
 #include "../dsp/DspRoutines.h"
-#include "../processor/MasterCuts.h"
+#include "../processor/MasterSection.h"
 #include "../processor/ParamTable.h"
 #include "../processor/VeltraProcessor.h"
 
