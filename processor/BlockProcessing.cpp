@@ -70,14 +70,6 @@ float finitePeak (const float* x, int n) noexcept
     return peak;
 }
 
-// The output meters: the processed block is always finite, so a channel's peak is its largest magnitude.
-void meterFinitePeaks (std::atomic<float>* levels, const float* l, const float* r, int n)
-{
-    const float* ch[2] = { l, r != nullptr ? r : l };
-    for (int c = 0; c < 2; ++c)
-        levels[c].exchange (std::max (levels[c].load() * 0.9f, finitePeak (ch[c], n)));
-}
-
 // The output stage of a piece with the bypass fully off and no fade running: every sample is checked for
 // being finite and soft-clipped. Spans whose samples are all finite and below the knee are left as they are,
 // since the clip passes them unchanged. Returns whether a non-finite sample was silenced.
@@ -128,11 +120,28 @@ float inputPeak (const float* x, int n) noexcept
     return peak;
 }
 
-void meterInputPeaks (std::atomic<float>* levels, const float* l, const float* r, int n)
+// A pair of meters (left, right; a one-channel block shows its one channel in both): each falls by 0.9 per
+// block unless the block's peak, as peakOf finds it, is higher. The processed block is always finite, so the
+// output meters take finitePeak, the input meters inputPeak.
+template <float (*peakOf) (const float*, int)>
+void meterPeaks (std::atomic<float>* levels, const float* l, const float* r, int n)
 {
     const float* ch[2] = { l, r != nullptr ? r : l };
     for (int c = 0; c < 2; ++c)
-        levels[c].exchange (std::max (levels[c].load() * 0.9f, inputPeak (ch[c], n)));
+        levels[c].exchange (std::max (levels[c].load() * 0.9f, peakOf (ch[c], n)));
+}
+
+// The right channel of a block, or none in a one-channel buffer. Behind a mono input bus the right channel
+// starts as a copy of the left.
+float* rightChannel (juce::AudioBuffer<float>& buffer, bool monoInput)
+{
+    if (buffer.getNumChannels() < 2)
+        return nullptr;
+    const float* left = buffer.getReadPointer (0);
+    float* right = buffer.getWritePointer (1);
+    if (monoInput)
+        std::copy (left, left + buffer.getNumSamples(), right);
+    return right;
 }
 } // namespace
 
@@ -147,14 +156,27 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
 
     float* L = buffer.getWritePointer (0);
-    float* R = nullptr;
-    if (buffer.getNumChannels() >= 2)
-    {
-        R = buffer.getWritePointer (1);
-        if (getTotalNumInputChannels() < 2)
-            std::copy (L, L + n, R);
-    }
+    float* R = rightChannel (buffer, getTotalNumInputChannels() < 2);
 
+    auto ctx = blockContext();
+    if (takeResetRequest (buffer))
+        return;
+    noteOrderChange();
+    meterPeaks<inputPeak> (inputLevels, L, R, n);
+    takeBlockValues();
+
+    processPieces (L, R, n, ctx);
+
+    if (! ctx.isPlaying)
+        freeRunPpq = ctx.ppqPosition;
+    meterPeaks<finitePeak> (outputLevels, L, R, n);
+    motionStep.exchange (static_cast<dsp::Motion&> (*modules[Motion]).currentStep);
+}
+
+// The host's tempo (published for the editor) and position. While the host is not playing, the position runs
+// on from where the last such block ended.
+dsp::BlockContext VeltraProcessor::blockContext()
+{
     dsp::BlockContext ctx;
     ctx.sampleRate = sampleRate;
     if (auto* head = getPlayHead())
@@ -174,35 +196,44 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     if (! ctx.isPlaying)
         ctx.ppqPosition = freeRunPpq;
+    return ctx;
+}
 
-    if (resetRequested.exchange (false))
-    {
-        resetDsp();
-        buffer.clear();
-        fadeCounter = (int) (sampleRate * 0.05);
-        // The output is silent now, so a pending order can be taken over at once.
-        if (lastOrderWord != 0)
-            activeOrderWord = lastOrderWord;
-        orderFadeOut = 0;
-        return;
-    }
+// A reset the editor asked for: every module and the master section start from rest, this block is silent
+// and the output fades in over the next 50 ms. Returns whether there was one.
+bool VeltraProcessor::takeResetRequest (juce::AudioBuffer<float>& buffer)
+{
+    if (! resetRequested.exchange (false))
+        return false;
 
-    // A changed order first fades the output out over 256 samples with the old order, then the chain swaps
-    // and the output fades in again.
+    resetDsp();
+    buffer.clear();
+    fadeCounter = (int) (sampleRate * 0.05);
+    // The output is silent now, so a pending order can be taken over at once.
+    if (lastOrderWord != 0)
+        activeOrderWord = lastOrderWord;
+    orderFadeOut = 0;
+    return true;
+}
+
+// A changed order first fades the output out over 256 samples with the old order, then the chain swaps and
+// the output fades in again (see processPieces). The first block only takes the order as it is.
+void VeltraProcessor::noteOrderChange()
+{
     const uint64_t w = chainOrder.load();
-    if (w != lastOrderWord)
-    {
-        if (lastOrderWord == 0)
-            activeOrderWord = w;
-        else if (w != activeOrderWord && orderFadeOut == 0)
-            orderFadeOut = orderFadeSamples;
-        lastOrderWord = w;
-    }
+    if (w == lastOrderWord)
+        return;
+    if (lastOrderWord == 0)
+        activeOrderWord = w;
+    else if (w != activeOrderWord && orderFadeOut == 0)
+        orderFadeOut = orderFadeSamples;
+    lastOrderWord = w;
+}
 
-    meterInputPeaks (inputLevels, L, R, n);
-
-    takeBlockValues();
-
+// The block in pieces of at most maxBlockSize samples: each runs through the chain and the master section
+// (unless the bypass has fully taken over) and then through the output stage.
+void VeltraProcessor::processPieces (float* L, float* R, int n, dsp::BlockContext& ctx)
+{
     const bool bypassOn = roadMaster.bypass > 0.5f;
     const float bypassStep = 1.0f / ((float) sampleRate * 0.03f);
 
@@ -235,49 +266,8 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         if (! (bypassOn && bypassRamp >= 1.0f))
             processChain (pL, pR, len, ctx);
 
-        bool nonFinite = false;
-        if (clipOnly)
-            nonFinite = clipQuietPiece (pL, pR, len);
-        else
-        {
-            for (int j = 0; j < len; ++j)
-            {
-                bypassRamp = bypassOn ? std::min (bypassRamp + bypassStep, 1.0f)
-                                      : std::max (bypassRamp - bypassStep, 0.0f);
-
-                float l = pL[j], r = pR[j];
-                if (! std::isfinite (l) || ! std::isfinite (r))
-                {
-                    l = r = 0.0f;
-                    nonFinite = true;
-                }
-
-                // A non-finite dry sample counts as silence, so the crossfade can never pass it on.
-                float outL = bypassRamp * finiteOrZero (dryL[j]) + (1.0f - bypassRamp) * l;
-                float outR = bypassRamp * finiteOrZero (dryR[j]) + (1.0f - bypassRamp) * r;
-
-                if (fadeCounter > 0)
-                {
-                    const float c = (float) fadeCounter;
-                    const float g = 1.0f - c / std::max (c + 1.0f, 256.0f);
-                    outL *= g;
-                    outR *= g;
-                    --fadeCounter;
-                }
-
-                if (orderFadeOut > 0)
-                {
-                    const float g = (float) orderFadeOut / (float) (orderFadeSamples + 1);
-                    outL *= g;
-                    outR *= g;
-                    --orderFadeOut;
-                }
-
-                pL[j] = softClip (outL);
-                pR[j] = softClip (outR);
-            }
-        }
-
+        const bool nonFinite = clipOnly ? clipQuietPiece (pL, pR, len)
+                                        : mixOutput (pL, pR, dryL, dryR, len, bypassOn, bypassStep);
         if (nonFinite)
             resetDsp();
 
@@ -293,13 +283,51 @@ void VeltraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             for (int j = 0; j < len; ++j)
                 pL[j] = (pL[j] + pR[j]) * 0.5f;
     }
+}
 
-    if (! ctx.isPlaying)
-        freeRunPpq = ctx.ppqPosition;
+// The output stage of a piece while the bypass ramp or a fade runs, sample by sample: the bypass ramp's step,
+// a non-finite sample silenced in both channels, the crossfade with the dry signal, the fades and the soft
+// clip. Returns whether a non-finite sample was silenced.
+bool VeltraProcessor::mixOutput (float* pL, float* pR, const float* dryL, const float* dryR, int len,
+                                 bool bypassOn, float bypassStep)
+{
+    bool nonFinite = false;
+    for (int j = 0; j < len; ++j)
+    {
+        bypassRamp = bypassOn ? std::min (bypassRamp + bypassStep, 1.0f) : std::max (bypassRamp - bypassStep, 0.0f);
 
-    meterFinitePeaks (outputLevels, L, R, n);
+        float l = pL[j], r = pR[j];
+        if (! std::isfinite (l) || ! std::isfinite (r))
+        {
+            l = r = 0.0f;
+            nonFinite = true;
+        }
 
-    motionStep.exchange (static_cast<dsp::Motion&> (*modules[Motion]).currentStep);
+        // A non-finite dry sample counts as silence, so the crossfade can never pass it on.
+        float outL = bypassRamp * finiteOrZero (dryL[j]) + (1.0f - bypassRamp) * l;
+        float outR = bypassRamp * finiteOrZero (dryR[j]) + (1.0f - bypassRamp) * r;
+
+        if (fadeCounter > 0)
+        {
+            const float c = (float) fadeCounter;
+            const float g = 1.0f - c / std::max (c + 1.0f, 256.0f);
+            outL *= g;
+            outR *= g;
+            --fadeCounter;
+        }
+
+        if (orderFadeOut > 0)
+        {
+            const float g = (float) orderFadeOut / (float) (orderFadeSamples + 1);
+            outL *= g;
+            outR *= g;
+            --orderFadeOut;
+        }
+
+        pL[j] = softClip (outL);
+        pR[j] = softClip (outR);
+    }
+    return nonFinite;
 }
 
 // The VST3 client calls this instead of processBlock while the host's own bypass is on.

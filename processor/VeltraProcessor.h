@@ -176,6 +176,13 @@ public:
 private:
     void prepareModules (double rate, int pieceSize);
     void announceValuesIfRequested();
+    // The block road's steps, in the order processBlock takes them.
+    veltra::dsp::BlockContext blockContext();
+    bool takeResetRequest (juce::AudioBuffer<float>& buffer);
+    void noteOrderChange();
+    void processPieces (float* left, float* right, int numSamples, veltra::dsp::BlockContext& ctx);
+    bool mixOutput (float* left, float* right, const float* dryLeft, const float* dryRight, int numSamples,
+                    bool bypassOn, float bypassStep);
     // After the tree was replaced: every parameter takes exactly the tree's value (a switch 0 or 1, a choice
     // on its step), also where the tree skipped it because the rounded value looked unchanged.
     void settleParametersOnTree();
