@@ -64,6 +64,34 @@ bool orbitMayTouch (juce::Rectangle<float> orbit, float halfWidth, juce::Rectang
     return square (nearX / a) + square (nearY / b) <= 1.0f && square (farX / a) + square (farY / b) >= 1.0f;
 }
 
+// The areas as whole units, those that overlap or nearly touch (closer than gap) asked for as one: each
+// separate area costs the renderer and the window system more than the few pixels the merge adds. Those
+// left lie far enough apart that their screen pixels do not overlap.
+std::vector<juce::Rectangle<int>> mergedAreas (const std::vector<juce::Rectangle<float>>& moved, int gap)
+{
+    std::vector<juce::Rectangle<int>> areas;
+    for (const auto& r : moved)
+        areas.push_back (r.getSmallestIntegerContainer());
+
+    const auto size = [] (juce::Rectangle<int> r) { return (juce::int64) r.getWidth() * r.getHeight(); };
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (size_t i = 0; i < areas.size() && ! merged; ++i)
+            for (size_t j = i + 1; j < areas.size() && ! merged; ++j)
+            {
+                const auto both = areas[i].getUnion (areas[j]);
+                if (areas[i].expanded (gap).intersects (areas[j]) || 4 * size (both) <= 5 * (size (areas[i]) + size (areas[j])))
+                {
+                    areas[i] = both;
+                    areas.erase (areas.begin() + (std::ptrdiff_t) j);
+                    merged = true;
+                }
+            }
+    }
+    return areas;
+}
+
 void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
     g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
@@ -354,40 +382,55 @@ void GalaxyView::repaintMoved()
 {
     // A change of the planets' orbits (a module heard or silenced, the order, the gliding after it) moves the
     // orbit lines too: the whole picture is repainted until they rest.
-    bool orbitsMove = selected != drawnSelected;
     std::vector<juce::Rectangle<float>> moved;
-
-    for (const auto& slot : orbitSlots())
-    {
-        if (orbitsMove)
-            break;
-        const int m = slot.module;
-        if (! slot.heard)
-        {
-            orbitsMove = orbitRadius[m] >= 0.0f;
-            continue;
-        }
-
-        const float r = orbitRadius[m];
-        if (r < 0.0f || easedOrbit (r, slot.target) != r)
-        {
-            orbitsMove = true;
-            continue;
-        }
-
-        // The planet's size follows its module's level as this tick finds it, and the paint that follows
-        // draws it at that size: the area asked for covers what it draws.
-        planetSize[m] = sizeFromLevel (m, m == selected);
-        moved.push_back (planetArea (m, r, m == selected, planetSize[m]).getUnion (drawnPlanets[m]));
-    }
-
-    if (orbitsMove)
+    if (! addRestingPlanets (moved))
     {
         askedAreas = getLocalBounds();
         repaint();
         return;
     }
 
+    addTurnedBackground (moved);
+    if (tempoText (processor.hostBpm.load()) != drawnTempo)
+        moved.push_back ({ (float) getWidth() - 200.0f, 8.0f, 200.0f, 16.0f });
+
+    askedAreas.clear();
+    for (const auto& r : mergedAreas (moved, areaGap (juce::jmax (0.1f, cacheScale))))
+    {
+        askedAreas.add (r);
+        repaint (r);
+    }
+}
+
+bool GalaxyView::addRestingPlanets (std::vector<juce::Rectangle<float>>& moved)
+{
+    if (selected != drawnSelected)
+        return false;
+
+    for (const auto& slot : orbitSlots())
+    {
+        const int m = slot.module;
+        if (! slot.heard)
+        {
+            if (orbitRadius[m] >= 0.0f)
+                return false;
+            continue;
+        }
+
+        const float r = orbitRadius[m];
+        if (r < 0.0f || easedOrbit (r, slot.target) != r)
+            return false;
+
+        // The planet's size follows its module's level as this tick finds it, and the paint that follows
+        // draws it at that size: the area asked for covers what it draws.
+        planetSize[m] = sizeFromLevel (m, m == selected);
+        moved.push_back (planetArea (m, r, m == selected, planetSize[m]).getUnion (drawnPlanets[m]));
+    }
+    return true;
+}
+
+void GalaxyView::addTurnedBackground (std::vector<juce::Rectangle<float>>& moved)
+{
     // The disk turns slowly: it is drawn anew once its rim has moved by a unit of the view (a pixel at the
     // design size), so that it turns in the same steps at every size of the window, and the core once its
     // glow has changed by a step of its alpha or a hundredth of a unit of its radius.
@@ -401,40 +444,6 @@ void GalaxyView::repaintMoved()
     {
         drawnEnergy = energy;
         moved.push_back (coreArea());
-    }
-
-    if (tempoText (processor.hostBpm.load()) != drawnTempo)
-        moved.push_back ({ (float) getWidth() - 200.0f, 8.0f, 200.0f, 16.0f });
-
-    // Areas that overlap or nearly touch are asked for as one: each separate area costs the renderer and
-    // the window system more than the few pixels the merge adds. Those left lie far enough apart that their
-    // screen pixels do not overlap.
-    const int gap = areaGap (juce::jmax (0.1f, cacheScale));
-    std::vector<juce::Rectangle<int>> areas;
-    for (const auto& r : moved)
-        areas.push_back (r.getSmallestIntegerContainer());
-    for (bool merged = true; merged;)
-    {
-        merged = false;
-        for (size_t i = 0; i < areas.size() && ! merged; ++i)
-            for (size_t j = i + 1; j < areas.size() && ! merged; ++j)
-            {
-                const auto both = areas[i].getUnion (areas[j]);
-                const auto area = [] (juce::Rectangle<int> r) { return (juce::int64) r.getWidth() * r.getHeight(); };
-                if (areas[i].expanded (gap).intersects (areas[j]) || 4 * area (both) <= 5 * (area (areas[i]) + area (areas[j])))
-                {
-                    areas[i] = both;
-                    areas.erase (areas.begin() + (std::ptrdiff_t) j);
-                    merged = true;
-                }
-            }
-    }
-
-    askedAreas.clear();
-    for (const auto& r : areas)
-    {
-        askedAreas.add (r);
-        repaint (r);
     }
 }
 
@@ -605,6 +614,23 @@ void GalaxyView::paint (juce::Graphics& g)
         drawnDiskAngle = diskAngle;
         drawnEnergy = energy;
     }
+    refreshLayers (grid, s);
+
+    paintCorners (g);
+    underLayer.draw (g);
+    paintPlanets (g, orbitPieces (g, grid.scale), paintsWhole);
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        for (const auto& clear : overlayClear)
+            g.excludeClipRegion (clear);
+        overlayLayer.draw (g);
+    }
+    paintTexts (g);
+    drawnSelected = selected;
+}
+
+void GalaxyView::refreshLayers (const PixelLayer::Grid& grid, float s)
+{
     if (! skyLayer.isValidFor (grid) || ! layersCurrent)
     {
         skyGrid = grid;
@@ -621,56 +647,42 @@ void GalaxyView::paint (juce::Graphics& g)
         // The core's glow alone covers less than the disk.
         updateUnder (underAngle != drawnDiskAngle ? diskArea() : coreArea());
     }
+}
 
-    const auto& theme = qel::getCurrentTheme();
+void GalaxyView::paintCorners (juce::Graphics& g)
+{
+    if (paintBehind == nullptr)
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+    juce::RectangleList<int> corners;
+    for (auto corner : { juce::Point<int> (0, 0), juce::Point<int> (getWidth() - 13, 0),
+                         juce::Point<int> (0, getHeight() - 13), juce::Point<int> (getWidth() - 13, getHeight() - 13) })
+        corners.add ({ corner.x, corner.y, 13, 13 });
+    if (g.reduceClipRegion (corners))
+        paintBehind (g);
+}
+
+// Where the window repaints only the areas the ticks asked for, each orbit line is filled area by area, so
+// that the renderer traces it over those areas alone rather than over the span of them all. The areas lie
+// far enough apart that their pixels do not overlap at this scale; whether the window repaints anything else
+// is seen by taking them, grown by the rounding of their edges, out of the clip. Empty when the paint covers
+// more than those areas: the lines are then filled whole.
+juce::RectangleList<int> GalaxyView::orbitPieces (juce::Graphics& g, float pixelsPerUnit) const
+{
+    juce::RectangleList<int> list (askedAreas);
+    list.clipTo (g.getClipBounds());
+    const int growth = areaGap (pixelsPerUnit);
+    juce::Graphics::ScopedSaveState state (g);
+    for (const auto& piece : list)
+        g.excludeClipRegion (piece.expanded (growth));
+    return g.isClipEmpty() ? list : juce::RectangleList<int>();
+}
+
+// Planets of the heard modules, in chain order from the inside out.
+void GalaxyView::paintPlanets (juce::Graphics& g, const juce::RectangleList<int>& pieces, bool paintsWhole)
+{
     const auto& catalogue = getModuleCatalogue();
-    const float w = (float) getWidth(), h = (float) getHeight();
-
-    if (paintBehind != nullptr)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        juce::RectangleList<int> corners;
-        for (auto corner : { juce::Point<int> (0, 0), juce::Point<int> (getWidth() - 13, 0),
-                             juce::Point<int> (0, getHeight() - 13), juce::Point<int> (getWidth() - 13, getHeight() - 13) })
-            corners.add ({ corner.x, corner.y, 13, 13 });
-        if (g.reduceClipRegion (corners))
-            paintBehind (g);
-    }
-
-    underLayer.draw (g);
-
-    // Where the window repaints only the areas the ticks asked for, each orbit line is filled area by area,
-    // so that the renderer traces it over those areas alone rather than over the span of them all. The
-    // areas lie far enough apart that their pixels do not overlap at this scale; whether the window repaints
-    // anything else is seen by taking them, grown by the rounding of their edges, out of the clip.
-    const auto pieces = [&g, this, &grid]
-    {
-        juce::RectangleList<int> list (askedAreas);
-        list.clipTo (g.getClipBounds());
-        const int growth = areaGap (grid.scale);
-        juce::Graphics::ScopedSaveState state (g);
-        for (const auto& piece : list)
-            g.excludeClipRegion (piece.expanded (growth));
-        return g.isClipEmpty() ? list : juce::RectangleList<int>();
-    }();
-    const auto fillOrbit = [&g, &pieces] (const juce::Path& line, juce::Rectangle<float> orbit, float halfWidth)
-    {
-        if (pieces.isEmpty())
-        {
-            g.fillPath (line);
-            return;
-        }
-        for (const auto& piece : pieces)
-        {
-            if (! orbitMayTouch (orbit, halfWidth, piece.toFloat()))
-                continue;
-            juce::Graphics::ScopedSaveState state (g);
-            if (g.reduceClipRegion (piece))
-                g.fillPath (line);
-        }
-    };
-
-    // Planets of the heard modules, in chain order from the inside out.
     for (const auto& slot : orbitSlots())
     {
         const int m = slot.module;
@@ -687,77 +699,104 @@ void GalaxyView::paint (juce::Graphics& g)
 
         const auto c = juce::Colour (catalogue[(size_t) m].colour);
         const bool isSelected = m == selected;
-        const auto orbit = orbitBounds (r);
         if (paintsWhole || planetSize[m] < 0.0f)
             planetSize[m] = sizeFromLevel (m, isSelected);
-        const float z = planetSize[m];
-        drawnPlanets[m] = planetArea (m, r, isSelected, z);
+        drawnPlanets[m] = planetArea (m, r, isSelected, planetSize[m]);
 
-        // The orbit lines' outlines are kept while the orbits rest (as the context would make them).
-        auto& lines = orbitLines[m];
-        const float pixelsPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor();
-        if (lines.radius != r || lines.selected != isSelected || lines.scale != pixelsPerUnit)
-        {
-            juce::Path ellipse;
-            ellipse.addEllipse (orbit);
-            lines = { r, isSelected, pixelsPerUnit, {}, {} };
-            juce::PathStrokeType (isSelected ? 4.0f : 0.6f).createStrokedPath (lines.wide, ellipse, {}, pixelsPerUnit);
-            if (isSelected)
-                juce::PathStrokeType (1.0f).createStrokedPath (lines.thin, ellipse, {}, pixelsPerUnit);
-        }
-
-        if (isSelected)
-        {
-            g.setColour (c.withAlpha ((juce::uint8) 46));
-            fillOrbit (lines.wide, orbit, 2.0f);
-            g.setColour (c.withAlpha ((juce::uint8) 178));
-            fillOrbit (lines.thin, orbit, 0.5f);
-        }
-        else
-        {
-            g.setColour (juce::Colour (0xffe2d2b4).withAlpha ((juce::uint8) 26));
-            fillOrbit (lines.wide, orbit, 0.3f);
-        }
+        paintOrbitLine (g, pieces, m, r, isSelected, c);
 
         // The planet's glow, trail and label lie within its area: where the clip misses that, nothing is drawn.
-        if (! g.clipRegionIntersects (drawnPlanets[m].getSmallestIntegerContainer()))
-            continue;
-
-        const double phi = planetAngle (m, r);
-        const auto planet = onOrbit (r, phi);
-
-        if (isSelected)
-        {
-            for (int j = 1; j <= 5; ++j)
-            {
-                g.setColour (c.withAlpha (0.55f - 0.09f * (float) j));
-                fillCircle (g, onOrbit (r, phi - 0.1 * j), 3.5f - 0.5f * (float) j);
-            }
-        }
-
-        g.setGradientFill (juce::ColourGradient (c.withAlpha ((juce::uint8) 128), planet,
-                                                 c.withAlpha ((juce::uint8) 0), planet.translated (3.6f * z, 0.0f), true));
-        fillCircle (g, planet, 3.6f * z);
-
-        juce::ColourGradient body (juce::Colours::white, planet.translated (-0.4f * z, -0.4f * z),
-                                   c.withAlpha ((juce::uint8) 102), planet.translated (z, z), true);
-        body.addColour (0.35, c);
-        g.setGradientFill (body);
-        fillCircle (g, planet, z);
-
-        drawText (g, fromUtf8 (catalogue[(size_t) m].name), { planet.x + z + 4.0f, planet.y - 7.0f, 90.0f, 14.0f },
-                  qel::font (isSelected ? 10.5f : 8.5f, 1),
-                  isSelected ? juce::Colours::white : c.withAlpha ((juce::uint8) 217), juce::Justification::centredLeft);
+        if (g.clipRegionIntersects (drawnPlanets[m].getSmallestIntegerContainer()))
+            paintPlanet (g, m, r, isSelected, c);
     }
+}
 
+void GalaxyView::paintOrbitLine (juce::Graphics& g, const juce::RectangleList<int>& pieces, int m, float r,
+                                 bool isSelected, juce::Colour c)
+{
+    const auto orbit = orbitBounds (r);
+    const auto fillOrbit = [&g, &pieces, orbit] (const juce::Path& line, float halfWidth)
     {
-        juce::Graphics::ScopedSaveState state (g);
-        for (const auto& clear : overlayClear)
-            g.excludeClipRegion (clear);
-        overlayLayer.draw (g);
+        if (pieces.isEmpty())
+        {
+            g.fillPath (line);
+            return;
+        }
+        for (const auto& piece : pieces)
+        {
+            if (! orbitMayTouch (orbit, halfWidth, piece.toFloat()))
+                continue;
+            juce::Graphics::ScopedSaveState state (g);
+            if (g.reduceClipRegion (piece))
+                g.fillPath (line);
+        }
+    };
+
+    // The orbit lines' outlines are kept while the orbits rest (as the context would make them).
+    auto& lines = orbitLines[m];
+    const float pixelsPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (lines.radius != r || lines.selected != isSelected || lines.scale != pixelsPerUnit)
+    {
+        juce::Path ellipse;
+        ellipse.addEllipse (orbit);
+        lines = { r, isSelected, pixelsPerUnit, {}, {} };
+        juce::PathStrokeType (isSelected ? 4.0f : 0.6f).createStrokedPath (lines.wide, ellipse, {}, pixelsPerUnit);
+        if (isSelected)
+            juce::PathStrokeType (1.0f).createStrokedPath (lines.thin, ellipse, {}, pixelsPerUnit);
     }
 
-    // The header and the caption, where the clip reaches the bands they lie in.
+    if (isSelected)
+    {
+        g.setColour (c.withAlpha ((juce::uint8) 46));
+        fillOrbit (lines.wide, 2.0f);
+        g.setColour (c.withAlpha ((juce::uint8) 178));
+        fillOrbit (lines.thin, 0.5f);
+    }
+    else
+    {
+        g.setColour (juce::Colour (0xffe2d2b4).withAlpha ((juce::uint8) 26));
+        fillOrbit (lines.wide, 0.3f);
+    }
+}
+
+// The planet at its size of this paint: the selected one's trail, the glow, the body and the label.
+void GalaxyView::paintPlanet (juce::Graphics& g, int m, float r, bool isSelected, juce::Colour c)
+{
+    const float z = planetSize[m];
+    const double phi = planetAngle (m, r);
+    const auto planet = onOrbit (r, phi);
+
+    if (isSelected)
+    {
+        for (int j = 1; j <= 5; ++j)
+        {
+            g.setColour (c.withAlpha (0.55f - 0.09f * (float) j));
+            fillCircle (g, onOrbit (r, phi - 0.1 * j), 3.5f - 0.5f * (float) j);
+        }
+    }
+
+    g.setGradientFill (juce::ColourGradient (c.withAlpha ((juce::uint8) 128), planet,
+                                             c.withAlpha ((juce::uint8) 0), planet.translated (3.6f * z, 0.0f), true));
+    fillCircle (g, planet, 3.6f * z);
+
+    juce::ColourGradient body (juce::Colours::white, planet.translated (-0.4f * z, -0.4f * z),
+                               c.withAlpha ((juce::uint8) 102), planet.translated (z, z), true);
+    body.addColour (0.35, c);
+    g.setGradientFill (body);
+    fillCircle (g, planet, z);
+
+    drawText (g, fromUtf8 (getModuleCatalogue()[(size_t) m].name), { planet.x + z + 4.0f, planet.y - 7.0f, 90.0f, 14.0f },
+              qel::font (isSelected ? 10.5f : 8.5f, 1),
+              isSelected ? juce::Colours::white : c.withAlpha ((juce::uint8) 217), juce::Justification::centredLeft);
+}
+
+// The header (the selected module and the tempo) and the caption, where the clip reaches the bands they lie in.
+void GalaxyView::paintTexts (juce::Graphics& g)
+{
+    const auto& theme = qel::getCurrentTheme();
+    const auto& catalogue = getModuleCatalogue();
+    const float w = (float) getWidth(), h = (float) getHeight();
+
     drawnTempo = tempoText (processor.hostBpm.load());
     const auto dim = theme.isLight ? juce::Colour (0xffb9bcc6) : theme.colour (28);
     const auto regular = qel::font (10.0f, 0), medium = qel::font (10.0f, 1);
@@ -780,7 +819,6 @@ void GalaxyView::paint (juce::Graphics& g)
     if (g.clipRegionIntersects ({ 0, getHeight() - 30, getWidth(), 30 }))
         drawText (g, "Cada planeta es un efecto activo de tu cadena", { 14.0f, h - 23.0f, w - 28.0f, 14.0f }, regular,
                   dim.withAlpha ((juce::uint8) 191), juce::Justification::centredLeft);
-    drawnSelected = selected;
 }
 
 } // namespace veltra::ui

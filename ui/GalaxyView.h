@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace veltra::ui
 {
@@ -92,6 +93,22 @@ private:
     void updateUnder (juce::Rectangle<float> area);
     void paintDialAndVignette (juce::Graphics& g, float scale);
     void findClearOverlay();
+
+    // The steps of repaintMoved: the areas of the planets, unless an orbit changes (then false, and the whole
+    // view is to be repainted), then those of the disk or the core once they have turned or changed enough.
+    bool addRestingPlanets (std::vector<juce::Rectangle<float>>& moved);
+    void addTurnedBackground (std::vector<juce::Rectangle<float>>& moved);
+
+    // The steps of a paint, in order: the layers brought up to date, the parent's corners, the planets with
+    // their orbits, the texts.
+    void refreshLayers (const PixelLayer::Grid& grid, float scale);
+    void paintCorners (juce::Graphics& g);
+    juce::RectangleList<int> orbitPieces (juce::Graphics& g, float pixelsPerUnit) const;
+    void paintPlanets (juce::Graphics& g, const juce::RectangleList<int>& pieces, bool paintsWhole);
+    void paintOrbitLine (juce::Graphics& g, const juce::RectangleList<int>& pieces, int module, float radius,
+                         bool isSelected, juce::Colour colour);
+    void paintPlanet (juce::Graphics& g, int module, float radius, bool isSelected, juce::Colour colour);
+    void paintTexts (juce::Graphics& g);
 
     // What the last paint showed: the disk's angle and the energy of its core (they follow the animation
     // only when the tick repaints the disk or the core, or the view is painted whole), the angle and energy
