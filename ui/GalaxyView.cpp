@@ -299,11 +299,24 @@ void GalaxyView::buildDisk (float s, juce::Colour armColour)
     diskBlocks = OpaqueBlocks (disk);
 }
 
+juce::Point<float> GalaxyView::viewCentre() const
+{
+    return { (float) getWidth() / 2.0f, (float) getHeight() / 2.0f };
+}
+
+// The sky and the vignette end at the view's rounded corners.
+void GalaxyView::clipToRoundedView (juce::Graphics& g) const
+{
+    juce::Path clip;
+    clip.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 12.0f);
+    g.reduceClipRegion (clip);
+}
+
 juce::Rectangle<float> GalaxyView::diskArea() const
 {
     // The disk's particles lie within 393 disk units of its centre, whatever its angle; a unit more for the
     // smoothing of its edge.
-    const juce::Point<float> centre ((float) getWidth() / 2.0f, (float) getHeight() / 2.0f);
+    const auto centre = viewCentre();
     return juce::Rectangle<float> (2.0f * diskReach * 0.675f + 2.0f,
                                    2.0f * juce::jmax (diskReach * 0.3875f, coreReach) + 2.0f).withCentre (centre);
 }
@@ -311,7 +324,7 @@ juce::Rectangle<float> GalaxyView::diskArea() const
 juce::Rectangle<float> GalaxyView::coreArea() const
 {
     return juce::Rectangle<float> (2.0f * coreReach + 2.0f, 2.0f * coreReach + 2.0f)
-        .withCentre ({ (float) getWidth() / 2.0f, (float) getHeight() / 2.0f });
+        .withCentre (viewCentre());
 }
 
 float GalaxyView::sizeFromLevel (int m, bool isSelected) const
@@ -345,13 +358,15 @@ auto GalaxyView::orbitSlots() const -> std::array<OrbitSlot, numModules>
 
 juce::Rectangle<float> GalaxyView::orbitBounds (float r) const
 {
-    const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f, ry = orbitFlattening * r;
+    const auto [cx, cy] = viewCentre();
+    const float ry = orbitFlattening * r;
     return { cx - r, cy - ry, 2.0f * r, 2.0f * ry };
 }
 
 juce::Point<float> GalaxyView::onOrbit (float r, double angle) const
 {
-    const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f, ry = orbitFlattening * r;
+    const auto [cx, cy] = viewCentre();
+    const float ry = orbitFlattening * r;
     return { cx + (float) std::cos (angle) * r, cy + (float) std::sin (angle) * ry };
 }
 
@@ -482,9 +497,7 @@ void GalaxyView::drawOverView (juce::Graphics& g, const juce::Image& image, floa
 
 void GalaxyView::paintSky (juce::Graphics& g, float s)
 {
-    juce::Path clip;
-    clip.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 12.0f);
-    g.reduceClipRegion (clip);
+    clipToRoundedView (g);
     g.setOpacity (1.0f);
     if (starfield.isValid())
         drawOverView (g, starfield, s);
@@ -494,8 +507,7 @@ void GalaxyView::paintCore (juce::Graphics& g, float e)
 {
     const auto& theme = qel::getCurrentTheme();
     const auto glow = theme.colour (52), bright = theme.colour (53);
-    const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f;
-    const juce::Point<float> centre (cx, cy);
+    const auto centre = viewCentre();
 
     // Core glow, swelling with the output level.
     {
@@ -510,7 +522,7 @@ void GalaxyView::paintCore (juce::Graphics& g, float e)
     // Dark core, flattened like the disk.
     {
         juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (juce::AffineTransform::scale (1.0f, 0.78f, cx, cy));
+        g.addTransform (juce::AffineTransform::scale (1.0f, 0.78f, centre.x, centre.y));
         juce::ColourGradient gradient (juce::Colours::black, centre, glow.withAlpha (0.0f), centre.translated (48.0f, 0.0f), true);
         gradient.addColour (0.6, juce::Colours::black);
         gradient.addColour (0.7, bright.withAlpha ((juce::uint8) 242));
@@ -523,11 +535,9 @@ void GalaxyView::paintCore (juce::Graphics& g, float e)
 void GalaxyView::paintDialAndVignette (juce::Graphics& g, float s)
 {
     const auto glow = qel::getCurrentTheme().colour (52);
-    const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f;
+    const auto [cx, cy] = viewCentre();
 
-    juce::Path clip;
-    clip.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 12.0f);
-    g.reduceClipRegion (clip);
+    clipToRoundedView (g);
 
     // Tempo dial: a long tick every tenth.
     for (int i = 0; i < 120; ++i)
@@ -554,7 +564,7 @@ void GalaxyView::updateUnder (juce::Rectangle<float> area)
     if (disk.isValid() && diskBlocks.isValid())
     {
         const float n = (float) disk.getWidth();
-        const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f;
+        const auto [cx, cy] = viewCentre();
         const auto toUnits = juce::AffineTransform::scale (800.0f / n)
                                  .translated (-400.0f, -400.0f)
                                  .rotated ((float) (-0.35 - underAngle))
@@ -582,7 +592,8 @@ void GalaxyView::findClearOverlay()
 {
     // Bands of the circle in which the vignette has not begun, each checked against the layer's pixels.
     overlayClear.clear();
-    const float cx = (float) getWidth() / 2.0f, cy = (float) getHeight() / 2.0f, radius = 146.0f, band = 16.0f;
+    const auto [cx, cy] = viewCentre();
+    const float radius = 146.0f, band = 16.0f;
     for (float top = -radius; top < radius; top += band)
     {
         const float widest = juce::jmax (std::abs (top), std::abs (top + band));

@@ -79,6 +79,8 @@ private:
     juce::Point<float> onOrbit (float radius, double angle) const;
     double planetAngle (int module, float radius) const;
 
+    juce::Point<float> viewCentre() const;
+    void clipToRoundedView (juce::Graphics& g) const;
     juce::Rectangle<float> diskArea() const;
     juce::Rectangle<float> coreArea() const;
     juce::Rectangle<float> planetArea (int module, float orbit, bool isSelected, float size);
