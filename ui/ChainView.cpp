@@ -27,6 +27,106 @@ juce::Rectangle<float> nonNegative (float x, float y, float w, float h)
 {
     return { x, y, juce::jmax (w, 0.0f), juce::jmax (h, 0.0f) };
 }
+
+// A row's glow in the module colour, under the row and outside any fading: the dragged row also casts a shadow.
+void drawRowGlow (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour c, bool light, bool isSelected,
+                  bool dragging)
+{
+    if (dragging)
+    {
+        g.setColour (juce::Colours::black.withAlpha (light ? 0.15f : 0.5f));
+        g.fillRoundedRectangle (nonNegative (area.getX() - 2.0f, area.getY() + 10.0f, area.getWidth() + 4.0f,
+                                             area.getHeight() + 4.0f),
+                                13.0f);
+        drawGlow (g, area, corner, c, 0.9f, 10.0f);
+    }
+    else if (isSelected)
+    {
+        drawGlow (g, area, corner, c, light ? 0.35f : 0.55f, 8.0f);
+    }
+}
+
+// The row's card: its shadow, its face (lifted while dragged, tinted when selected), its edge, the light along
+// its top edge and the grip.
+void drawRowCard (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour c, const qel::Theme& theme,
+                  bool isSelected, bool dragging)
+{
+    const bool light = theme.isLight;
+    const float x = area.getX(), y = area.getY(), rw = area.getWidth(), rh = area.getHeight();
+
+    juce::Colour top = theme.colour (12), bottom = theme.colour (13);
+    if (dragging)
+    {
+        top = theme.colour (14);
+        bottom = theme.colour (15);
+    }
+    else if (isSelected)
+    {
+        top = theme.colour (12).interpolatedWith (c, 0.16f);
+    }
+
+    if (! dragging)
+    {
+        g.setColour (juce::Colours::black.withAlpha (light ? 0.08f : 0.25f));
+        g.fillRoundedRectangle (x, y + 2.0f, rw, rh, corner);
+    }
+
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, y, bottom, 0.0f, y + rh, false));
+    g.fillRoundedRectangle (area, corner);
+
+    g.setColour ((dragging || isSelected) ? c.withAlpha (dragging ? 1.0f : 0.75f) : theme.colour (5));
+    g.drawRoundedRectangle (nonNegative (x + 0.5f, y + 0.5f, rw - 1.0f, rh - 1.0f), corner, dragging ? 1.5f : 1.0f);
+
+    g.setColour (juce::Colours::white.withAlpha (light ? 0.8f : 0.06f));
+    g.drawLine (x + 11.0f, y + 1.0f, x + rw - 11.0f, y + 1.0f, 1.0f);
+
+    g.setColour (theme.colour (16));
+    g.fillRoundedRectangle (x + rw * 0.5f - 9.0f, y + 4.0f, 18.0f, 3.0f, 1.5f);
+}
+
+// The row's position, the module's icon (in iconColour), its name (marked while it sounds alone) and subtitle.
+void drawRowLabels (juce::Graphics& g, int m, int position, juce::Rectangle<float> area, juce::Colour iconColour,
+                    const qel::Theme& theme, bool soloed)
+{
+    const auto& info = getModuleCatalogue()[(size_t) juce::jlimit (0, numModules - 1, m)];
+    const float x = area.getX(), y = area.getY(), rw = area.getWidth(), rh = area.getHeight();
+
+    drawText (g, juce::String (position + 1), { x + 8.0f, y, 14.0f, rh }, qel::font (9.5f, 0), theme.colour (19),
+              juce::Justification::centredRight);
+
+    drawModuleIcon (g, m, { x + 30.0f, y + rh * 0.5f - 8.0f, 16.0f, 16.0f }, iconColour);
+
+    auto name = fromUtf8 (info.name);
+    if (soloed)
+        name += fromUtf8 ("  \xc2\xb7 solo");
+    drawText (g, name, { x + 55.0f, y + 8.0f, rw - 90.0f, 16.0f }, qel::font (11.5f, 2), theme.colour (17),
+              juce::Justification::centredLeft);
+
+    g.setColour (theme.colour (18));
+    g.setFont (qel::font (9.5f, 0));
+    g.drawText (fromUtf8 (info.subtitle), nonNegative (x + 55.0f, y + 24.0f, rw - 85.0f, 14.0f),
+                juce::Justification::centredLeft);
+}
+
+// The light at the row's right end: lit in the module colour while the module is switched on.
+void drawRowLight (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour c, const qel::Theme& theme, bool on)
+{
+    const juce::Rectangle<float> light14 (area.getRight() - 26.0f, area.getY() + area.getHeight() * 0.5f - 7.0f, 14.0f,
+                                          14.0f);
+    if (on)
+    {
+        drawGlow (g, light14, 4.0f, c, 0.9f, 5.0f);
+        g.setColour (c);
+        g.fillRoundedRectangle (light14, 4.0f);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 89));
+        g.drawLine (light14.getX() + 3.0f, light14.getY() + 1.2f, light14.getX() + 11.0f, light14.getY() + 1.2f, 1.0f);
+    }
+    else
+    {
+        g.setColour (theme.colour (16));
+        g.fillRoundedRectangle (light14, 4.0f);
+    }
+}
 } // namespace
 
 ChainView::ChainView (VeltraProcessor& p)
@@ -302,92 +402,21 @@ void ChainView::paint (juce::Graphics& g)
 void ChainView::drawRow (juce::Graphics& g, int m, int position, juce::Rectangle<float> area, bool dragging)
 {
     const auto& theme = qel::getCurrentTheme();
-    const bool light = theme.isLight;
-    const auto& info = getModuleCatalogue()[(size_t) juce::jlimit (0, numModules - 1, m)];
     const auto c = moduleColour (m);
-    const float x = area.getX(), y = area.getY(), rw = area.getWidth(), rh = area.getHeight();
-
-    const bool on = isOn (m);
     const int solo = processor.soloIndex.load();
     const bool isSelected = m == selected;
     // A module that is not heard is drawn faded, unless it is being dragged.
     const float opacity = (processor.isModuleActive (m) || dragging) ? 1.0f : 0.45f;
 
-    juce::Colour top = theme.colour (12), bottom = theme.colour (13);
-    if (dragging)
-    {
-        top = theme.colour (14);
-        bottom = theme.colour (15);
-    }
-    else if (isSelected)
-    {
-        top = theme.colour (12).interpolatedWith (c, 0.16f);
-    }
-
-    if (dragging)
-    {
-        g.setColour (juce::Colours::black.withAlpha (light ? 0.15f : 0.5f));
-        g.fillRoundedRectangle (nonNegative (x - 2.0f, y + 10.0f, rw + 4.0f, rh + 4.0f), 13.0f);
-        drawGlow (g, area, corner, c, 0.9f, 10.0f);
-    }
-    else if (isSelected)
-    {
-        drawGlow (g, area, corner, c, light ? 0.35f : 0.55f, 8.0f);
-    }
+    drawRowGlow (g, area, c, theme.isLight, isSelected, dragging);
 
     const bool layered = opacity < 1.0f;
     if (layered)
         g.beginTransparencyLayer (opacity);
 
-    if (! dragging)
-    {
-        g.setColour (juce::Colours::black.withAlpha (light ? 0.08f : 0.25f));
-        g.fillRoundedRectangle (x, y + 2.0f, rw, rh, corner);
-    }
-
-    g.setGradientFill (juce::ColourGradient (top, 0.0f, y, bottom, 0.0f, y + rh, false));
-    g.fillRoundedRectangle (area, corner);
-
-    g.setColour ((dragging || isSelected) ? c.withAlpha (dragging ? 1.0f : 0.75f) : theme.colour (5));
-    g.drawRoundedRectangle (nonNegative (x + 0.5f, y + 0.5f, rw - 1.0f, rh - 1.0f), corner, dragging ? 1.5f : 1.0f);
-
-    g.setColour (juce::Colours::white.withAlpha (light ? 0.8f : 0.06f));
-    g.drawLine (x + 11.0f, y + 1.0f, x + rw - 11.0f, y + 1.0f, 1.0f);
-
-    g.setColour (theme.colour (16));
-    g.fillRoundedRectangle (x + rw * 0.5f - 9.0f, y + 4.0f, 18.0f, 3.0f, 1.5f);
-
-    drawText (g, juce::String (position + 1), { x + 8.0f, y, 14.0f, rh }, qel::font (9.5f, 0), theme.colour (19),
-              juce::Justification::centredRight);
-
-    drawModuleIcon (g, m, { x + 30.0f, y + rh * 0.5f - 8.0f, 16.0f, 16.0f },
-                    (isSelected || dragging) ? c : theme.colour (20));
-
-    auto name = fromUtf8 (info.name);
-    if (solo == m)
-        name += fromUtf8 ("  \xc2\xb7 solo");
-    drawText (g, name, { x + 55.0f, y + 8.0f, rw - 90.0f, 16.0f }, qel::font (11.5f, 2), theme.colour (17),
-              juce::Justification::centredLeft);
-
-    g.setColour (theme.colour (18));
-    g.setFont (qel::font (9.5f, 0));
-    g.drawText (fromUtf8 (info.subtitle), nonNegative (x + 55.0f, y + 24.0f, rw - 85.0f, 14.0f),
-                juce::Justification::centredLeft);
-
-    const juce::Rectangle<float> light14 (x + rw - 26.0f, y + rh * 0.5f - 7.0f, 14.0f, 14.0f);
-    if (on)
-    {
-        drawGlow (g, light14, 4.0f, c, 0.9f, 5.0f);
-        g.setColour (c);
-        g.fillRoundedRectangle (light14, 4.0f);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 89));
-        g.drawLine (light14.getX() + 3.0f, light14.getY() + 1.2f, light14.getX() + 11.0f, light14.getY() + 1.2f, 1.0f);
-    }
-    else
-    {
-        g.setColour (theme.colour (16));
-        g.fillRoundedRectangle (light14, 4.0f);
-    }
+    drawRowCard (g, area, c, theme, isSelected, dragging);
+    drawRowLabels (g, m, position, area, (isSelected || dragging) ? c : theme.colour (20), theme, solo == m);
+    drawRowLight (g, area, c, theme, isOn (m));
 
     if (layered)
         g.endTransparencyLayer();
