@@ -29,62 +29,48 @@ float groupX (int g, float columnWidth)
 {
     return 18.0f + (float) g * columnWidth + (g > 0 ? 12.0f : 0.0f);
 }
-} // namespace
 
-AdvancedPanel::AdvancedPanel (VeltraProcessor& p)
-    : processor (p), display (p)
+using Accent = std::function<juce::Colour()>;
+
+// The module's knob groups side by side under the display, each with its one or two knobs.
+std::vector<std::unique_ptr<Knob>> makeKnobGroups (VeltraProcessor& processor, const ModuleInfo& r, const Accent& accent)
 {
-    display.moduleIndex = moduleIndex;
-    addAndMakeVisible (display);
-    addAndMakeVisible (resetButton);
-    addAndMakeVisible (closeButton);
-}
-
-AdvancedPanel::~AdvancedPanel() = default;
-
-void AdvancedPanel::setModule (int module)
-{
-    moduleIndex = module;
-    display.moduleIndex = module;
-
-    for (auto& knob : knobs)
-        removeChildComponent (knob.get());
-    knobs.clear();
-    for (auto& widget : optionWidgets)
-        removeChildComponent (widget.get());
-    optionWidgets.clear();
-
-    const auto& r = catalogueRecord (module);
-    auto accent = [this] { return moduleColour (moduleIndex); };
-
+    std::vector<std::unique_ptr<Knob>> made;
     const int numGroups = (int) r.groups.size();
-    if (numGroups > 0)
-    {
-        const float cw = displayWidth / (float) numGroups;
-        for (int g = 0; g < numGroups; ++g)
-        {
-            const float gx = groupX (g, cw);
-            int k = 0;
-            for (const char* id : { r.groups[(size_t) g].idA, r.groups[(size_t) g].idB })
-            {
-                if (id == nullptr)
-                    continue;
+    if (numGroups == 0)
+        return made;
 
-                auto knob = std::make_unique<Knob> (processor, id, 60.0f, accent);
-                knob->setBounds (juce::roundToInt (gx + 66.0f * (float) k - 13.0f), 350, 86, 94);
-                addAndMakeVisible (*knob);
-                knobs.push_back (std::move (knob));
-                ++k;
-            }
+    const float cw = displayWidth / (float) numGroups;
+    for (int g = 0; g < numGroups; ++g)
+    {
+        const float gx = groupX (g, cw);
+        int k = 0;
+        for (const char* id : { r.groups[(size_t) g].idA, r.groups[(size_t) g].idB })
+        {
+            if (id == nullptr)
+                continue;
+
+            auto knob = std::make_unique<Knob> (processor, id, 60.0f, accent);
+            knob->setBounds (juce::roundToInt (gx + 66.0f * (float) k - 13.0f), 350, 86, 94);
+            made.push_back (std::move (knob));
+            ++k;
         }
     }
+    return made;
+}
 
+// The module's options in a column on the right, top down: selectors and the note grid under their captions
+// (added to captions), on/off rows with a divider between two of them.
+std::vector<std::unique_ptr<juce::Component>> makeOptions (VeltraProcessor& processor, const ModuleInfo& r,
+                                                           const Accent& accent,
+                                                           std::vector<AdvancedPanel::Caption>& captions)
+{
     int toggleCount = 0;
     for (const auto& option : r.options)
         if (option.kind == OptionKind::Toggle)
             ++toggleCount;
 
-    captions.clear();
+    std::vector<std::unique_ptr<juce::Component>> made;
     float y = 56.0f;
     int t = 0;
     for (const auto& option : r.options)
@@ -116,6 +102,45 @@ void AdvancedPanel::setModule (int module)
             y += 34.0f;
         }
 
+        made.push_back (std::move (widget));
+    }
+    return made;
+}
+} // namespace
+
+AdvancedPanel::AdvancedPanel (VeltraProcessor& p)
+    : processor (p), display (p)
+{
+    display.moduleIndex = moduleIndex;
+    addAndMakeVisible (display);
+    addAndMakeVisible (resetButton);
+    addAndMakeVisible (closeButton);
+}
+
+AdvancedPanel::~AdvancedPanel() = default;
+
+void AdvancedPanel::setModule (int module)
+{
+    moduleIndex = module;
+    display.moduleIndex = module;
+
+    for (auto& knob : knobs)
+        removeChildComponent (knob.get());
+    knobs.clear();
+    for (auto& widget : optionWidgets)
+        removeChildComponent (widget.get());
+    optionWidgets.clear();
+    captions.clear();
+
+    const auto& r = catalogueRecord (module);
+    const Accent accent = [this] { return moduleColour (moduleIndex); };
+    for (auto& knob : makeKnobGroups (processor, r, accent))
+    {
+        addAndMakeVisible (*knob);
+        knobs.push_back (std::move (knob));
+    }
+    for (auto& widget : makeOptions (processor, r, accent, captions))
+    {
         addAndMakeVisible (*widget);
         optionWidgets.push_back (std::move (widget));
     }
