@@ -45,6 +45,29 @@ juce::String signedTenth (float b)
     return (b > 0.0f ? "+" : "") + fixed (b, 1);
 }
 
+juce::String panText (float v)
+{
+    const int n = juce::roundToInt (v * 100.0f);
+    if (n == 0)
+        return "Centro";
+    return n < 0 ? "Izq " + juce::String (-n) : "Der " + juce::String (n);
+}
+
+juce::String warmthText (float v)
+{
+    if (v < 0.15f) return "Limpio";
+    if (v < 0.5f)  return fromUtf8 ("Cálido");
+    if (v < 0.8f)  return "Caliente";
+    return "Saturado";
+}
+
+juce::String speedText (float v)
+{
+    if (v < 0.33f) return fromUtf8 ("Rápida");
+    if (v < 0.66f) return "Media";
+    return "Lenta";
+}
+
 juce::String lfoRateText (VeltraProcessor& processor, const ParamSpec& spec, float v)
 {
     const juce::String id (spec.id);
@@ -126,12 +149,7 @@ juce::String formatParamValue (VeltraProcessor& processor, const ParamSpec& spec
             return (v < 10.0f ? fixed (v, 1) : general (v)) + " s";
 
         case Pan:
-        {
-            const int n = juce::roundToInt (v * 100.0f);
-            if (n == 0)
-                return "Centro";
-            return n < 0 ? "Izq " + juce::String (-n) : "Der " + juce::String (n);
-        }
+            return panText (v);
 
         case Degrees:
             return integer (v * 180.0f) + fromUtf8 ("°");
@@ -143,26 +161,20 @@ juce::String formatParamValue (VeltraProcessor& processor, const ParamSpec& spec
             return formatMs (currentDelayMs (processor) * v);
 
         case Warmth:
-            if (v < 0.15f) return "Limpio";
-            if (v < 0.5f)  return fromUtf8 ("Cálido");
-            if (v < 0.8f)  return "Caliente";
-            return "Saturado";
+            return warmthText (v);
 
         case Bits:
             return v >= 15.9f ? juce::String ("sin efecto") : integer (v) + " bits";
 
         case Downsample:
-            if (v <= 0.01f)
-                return "sin efecto";
-            return fixed (48.0f / (1.0f + std::floor (23.0f * v * v)), 1) + " kHz";
+            return v <= 0.01f ? juce::String ("sin efecto")
+                              : fixed (48.0f / (1.0f + std::floor (23.0f * v * v)), 1) + " kHz";
 
         case SmoothMs:
             return fixed (v * v * 40.0f + 0.4f, 1) + " ms";
 
         case SpeedWords:
-            if (v < 0.33f) return fromUtf8 ("Rápida");
-            if (v < 0.66f) return "Media";
-            return "Lenta";
+            return speedText (v);
 
         case EnvSpeedMs:
             return formatMs (v * 600.0f + 30.0f);
