@@ -33,7 +33,8 @@ float groupX (int g, float columnWidth)
 using Accent = std::function<juce::Colour()>;
 
 // The module's knob groups side by side under the display, each with its one or two knobs.
-std::vector<std::unique_ptr<Knob>> makeKnobGroups (VeltraProcessor& processor, const ModuleInfo& r, const Accent& accent)
+std::vector<std::unique_ptr<Knob>> makeKnobGroups (VeltraProcessor& processor, const ModuleInfo& r,
+                                                   const Accent& accent)
 {
     std::vector<std::unique_ptr<Knob>> made;
     const int numGroups = (int) r.groups.size();

@@ -81,7 +81,8 @@ std::vector<juce::Rectangle<int>> mergedAreas (const std::vector<juce::Rectangle
             for (size_t j = i + 1; j < areas.size() && ! merged; ++j)
             {
                 const auto both = areas[i].getUnion (areas[j]);
-                if (areas[i].expanded (gap).intersects (areas[j]) || 4 * size (both) <= 5 * (size (areas[i]) + size (areas[j])))
+                if (areas[i].expanded (gap).intersects (areas[j])
+                    || 4 * size (both) <= 5 * (size (areas[i]) + size (areas[j])))
                 {
                     areas[i] = both;
                     areas.erase (areas.begin() + (std::ptrdiff_t) j);
@@ -796,8 +797,8 @@ void GalaxyView::paintPlanet (juce::Graphics& g, int m, float r, bool isSelected
     g.setGradientFill (body);
     fillCircle (g, planet, z);
 
-    drawText (g, fromUtf8 (getModuleCatalogue()[(size_t) m].name), { planet.x + z + 4.0f, planet.y - 7.0f, 90.0f, 14.0f },
-              qel::font (isSelected ? 10.5f : 8.5f, 1),
+    drawText (g, fromUtf8 (getModuleCatalogue()[(size_t) m].name),
+              { planet.x + z + 4.0f, planet.y - 7.0f, 90.0f, 14.0f }, qel::font (isSelected ? 10.5f : 8.5f, 1),
               isSelected ? juce::Colours::white : c.withAlpha ((juce::uint8) 217), juce::Justification::centredLeft);
 }
 

@@ -15,7 +15,10 @@ struct IconPen
     juce::Point<float> at (float fx, float fy) const { return { x0 + fx * w, y0 + fy * h }; }
     void move (float fx, float fy) { p.startNewSubPath (at (fx, fy)); }
     void line (float fx, float fy) { p.lineTo (at (fx, fy)); }
-    void curve (float ax, float ay, float bx, float by, float ex, float ey) { p.cubicTo (at (ax, ay), at (bx, by), at (ex, ey)); }
+    void curve (float ax, float ay, float bx, float by, float ex, float ey)
+    {
+        p.cubicTo (at (ax, ay), at (bx, by), at (ex, ey));
+    }
     void ellipse (float fx, float fy, float fw, float fh) { p.addEllipse (x0 + fx * w, y0 + fy * h, fw * w, fh * h); }
     // A circle whose diameter follows the width alone.
     void circle (float fx, float fy, float d) { p.addEllipse (x0 + fx * w, y0 + fy * h, d * w, d * w); }
