@@ -1,12 +1,7 @@
 #include "TurnedBlend.h"
 
 #include <cmath>
-#include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
- #include <emmintrin.h>
- #define VELTRA_TURNED_BLEND_SSE2 1
-#endif
+#include <emmintrin.h>
 
 namespace veltra::ui
 {
@@ -43,7 +38,6 @@ struct Stepper
     }
 };
 
-#if VELTRA_TURNED_BLEND_SSE2
 // The renderer's sum per channel, (p00 w00 + p10 w10 + p01 w01 + p11 w11 + 2^15) >> 16 with the weights the
 // products of (256 - subX or subX) and (256 - subY or subY), taken row by row: each row's pair first, exact in
 // 32 bits, then the two rows split into high and low bytes so that every product fits the 16-bit multiplies.
@@ -76,40 +70,6 @@ inline void blendSample (juce::uint32* dest, const juce::uint8* top, const juce:
     const __m128i kept = _mm_srli_epi16 (_mm_mullo_epi16 (under, _mm_sub_epi16 (_mm_set1_epi16 (256), alpha)), 8);
     *dest = (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (_mm_adds_epu16 (src, kept), zero));
 }
-#else
-// A premultiplied pixel over another, with the renderer's own arithmetic.
-inline void blendOver (juce::uint32& dest, juce::uint32 src)
-{
-    const auto mask = [] (juce::uint32 v) { return (v >> 8) & 0x00ff00ffu; };
-    const auto clamp = [&mask] (juce::uint32 v) { return (v | (0x01000100u - mask (v))) & 0x00ff00ffu; };
-    juce::uint32 rb = src & 0x00ff00ffu, ag = (src >> 8) & 0x00ff00ffu;
-    const juce::uint32 alpha = 0x100u - (ag >> 16);
-    rb += mask ((dest & 0x00ff00ffu) * alpha);
-    ag += mask (((dest >> 8) & 0x00ff00ffu) * alpha);
-    dest = clamp (rb) | (clamp (ag) << 8);
-}
-
-// The renderer's sum per channel, two channels at a time in 32-bit lanes, then over the target pixel.
-inline void blendSample (juce::uint32* dest, const juce::uint8* top, const juce::uint8* bottom, int subX, int subY)
-{
-    juce::uint32 p00, p10, p01, p11;
-    std::memcpy (&p00, top, 4);
-    std::memcpy (&p10, top + 4, 4);
-    std::memcpy (&p01, bottom, 4);
-    std::memcpy (&p11, bottom + 4, 4);
-    const juce::uint64 w00 = (juce::uint64) ((256 - subX) * (256 - subY)), w10 = (juce::uint64) (subX * (256 - subY));
-    const juce::uint64 w11 = (juce::uint64) (subX * subY), w01 = (juce::uint64) ((256 - subX) * subY);
-    const auto lanes = [] (juce::uint32 v) { return ((juce::uint64) (v & 0x00ff0000u) << 16) | (v & 0xffu); };
-    constexpr juce::uint64 rounding = 0x0000800000008000ull;
-    const juce::uint64 even = rounding + lanes (p00) * w00 + lanes (p10) * w10 + lanes (p11) * w11 + lanes (p01) * w01;
-    const juce::uint64 odd = rounding + lanes (p00 >> 8) * w00 + lanes (p10 >> 8) * w10 + lanes (p11 >> 8) * w11
-                             + lanes (p01 >> 8) * w01;
-    const auto value = (juce::uint32) (((even >> 16) & 0xffu) | (((even >> 48) & 0xffu) << 16)
-                                       | (((odd >> 16) & 0xffu) << 8) | (((odd >> 48) & 0xffu) << 24));
-    if (value != 0)
-        blendOver (*dest, value);
-}
-#endif
 } // namespace
 
 OpaqueBlocks::OpaqueBlocks (const juce::Image& image)
@@ -172,13 +132,11 @@ void blendTurned (juce::Image& target, juce::Rectangle<int> area, const juce::Im
             // than blending it, since the particles lie scattered and the outcome cannot be foreseen.
             if (! opaque.mayHold (loX, loY))
                 continue;
-#if VELTRA_TURNED_BLEND_SSE2
             const int aheadX = juce::jlimit (0, maxX, (hx.n + prefetchDistance * hx.step) >> 8);
             const int aheadY = juce::jlimit (0, maxY - 1, (hy.n + prefetchDistance * hy.step) >> 8);
             const auto* ahead = from.getLinePointer (aheadY) + (size_t) aheadX * 4;
             _mm_prefetch (reinterpret_cast<const char*> (ahead), _MM_HINT_T0);
             _mm_prefetch (reinterpret_cast<const char*> (ahead + from.lineStride), _MM_HINT_T0);
-#endif
             const auto* top = from.getLinePointer (loY) + (size_t) loX * 4;
             blendSample (dest, top, top + from.lineStride, hx.n & 255, hy.n & 255);
         }
