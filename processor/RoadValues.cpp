@@ -8,9 +8,12 @@
 
 namespace
 {
+// Each value is read on its own, needing no order with any other memory: a relaxed load (the same
+// instruction as any other load here), which leaves the compiler free to keep the loop's own pointers in
+// registers across the reads.
 inline float takeFinite (const std::atomic<float>& source, float& lastGood) noexcept
 {
-    const float v = source.load();
+    const float v = source.load (std::memory_order_relaxed);
     if (std::isfinite (v))
         lastGood = v;
     return lastGood;
