@@ -29,7 +29,7 @@ inline float softClip (float x) noexcept
 inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
 // A sample's magnitude as its bit pattern: for every float it orders as the magnitude does, with infinity and
-// NaN above every finite value, so one integer maximum tells whether any sample is loud or not finite.
+// NaN above every finite value.
 inline int32_t magnitudeBits (float x) noexcept
 {
     uint32_t bits;
@@ -37,17 +37,27 @@ inline int32_t magnitudeBits (float x) noexcept
     return (int32_t) (bits & 0x7fffffffu);
 }
 
-const int32_t clipStartBits = magnitudeBits (0.9f);
+// The magnitudes of four samples.
+inline __m128 magnitudes (__m128 x) noexcept
+{
+    return _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+}
 
 // True when every sample of both channels is finite and below the soft clip's knee, so that the output stage
-// would pass them all unchanged. A plain maximum over a fixed length, which the compiler turns into vector code.
+// would pass them all unchanged: no magnitude is "not below" the knee, which an infinity and a NaN (that is
+// below nothing) both are. Four samples a compare, the lanes' outcomes gathered by one OR.
 template <int length>
 inline bool allQuiet (const float* l, const float* r) noexcept
 {
-    int32_t loudest = 0;
-    for (int j = 0; j < length; ++j)
-        loudest = std::max (loudest, std::max (magnitudeBits (l[j]), magnitudeBits (r[j])));
-    return loudest < clipStartBits;
+    static_assert (length % 4 == 0, "whole groups of four samples");
+    const __m128 knee = _mm_set1_ps (0.9f);
+    __m128 loud = _mm_setzero_ps();
+    for (int j = 0; j < length; j += 4)
+    {
+        loud = _mm_or_ps (loud, _mm_cmpnlt_ps (magnitudes (_mm_loadu_ps (l + j)), knee));
+        loud = _mm_or_ps (loud, _mm_cmpnlt_ps (magnitudes (_mm_loadu_ps (r + j)), knee));
+    }
+    return _mm_movemask_ps (loud) == 0;
 }
 
 // The largest magnitude of n finite samples: the same value as the larger of the maximum and the negated
@@ -55,12 +65,11 @@ inline bool allQuiet (const float* l, const float* r) noexcept
 float finitePeak (const float* x, int n) noexcept
 {
     int j = 0;
-    const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
     for (; j + 8 <= n; j += 8)
     {
-        a = _mm_max_ps (a, _mm_and_ps (_mm_loadu_ps (x + j), magnitudeMask));
-        b = _mm_max_ps (b, _mm_and_ps (_mm_loadu_ps (x + j + 4), magnitudeMask));
+        a = _mm_max_ps (a, magnitudes (_mm_loadu_ps (x + j)));
+        b = _mm_max_ps (b, magnitudes (_mm_loadu_ps (x + j + 4)));
     }
     alignas (16) float lanes[4];
     _mm_store_ps (lanes, _mm_max_ps (a, b));
@@ -97,13 +106,44 @@ bool clipQuietPiece (float* pL, float* pR, int len) noexcept
     return nonFinite;
 }
 
+// The peak of n samples found in vector lanes, where that settles it: the largest magnitude, their sum (which
+// an infinity or a NaN makes not finite, as does a sum too large for a float) and whether any bit is set at
+// all. The lanes' maximum is the exact peak once it is a normal float; a smaller one may have taken a denormal
+// sample for 0 (denormals are flushed here). Returns false where it does not settle the peak.
+bool vectorPeak (const float* x, int n, float& peak) noexcept
+{
+    __m128 peaks = _mm_setzero_ps(), sums = _mm_setzero_ps(), anyBits = _mm_setzero_ps();
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        const __m128 m = magnitudes (_mm_loadu_ps (x + j));
+        peaks = _mm_max_ps (peaks, m);
+        sums = _mm_add_ps (sums, m);
+        anyBits = _mm_or_ps (anyBits, m);
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, peaks);
+    peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    _mm_store_ps (lanes, sums);
+    float sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    bool silent = _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (anyBits), _mm_setzero_si128())) == 0xffff;
+    for (; j < n; ++j)
+    {
+        const float m = std::abs (x[j]);
+        peak = std::max (peak, m);
+        sum += m;
+        silent = silent && magnitudeBits (x[j]) == 0;
+    }
+    return std::isfinite (sum) && (peak >= std::numeric_limits<float>::min() || silent);
+}
+
 const int32_t infinityBits = magnitudeBits (std::numeric_limits<float>::infinity());
 
-// The largest magnitude of n input samples. A sample that is infinite or not a number has no level to show:
-// it counts as full scale, an overload the user should see, and the meter falls from there as from any peak.
-float inputPeak (const float* x, int n) noexcept
+// The peak of n samples from their bit patterns: the largest pattern is the peak's, for finite samples. A
+// sample that is infinite or not a number has no level to show: it counts as full scale, an overload the user
+// should see, and the meter falls from there as from any peak.
+float peakFromBits (const float* x, int n) noexcept
 {
-    // The largest magnitude's bit pattern is that of the peak, for finite samples.
     int32_t loudest = 0;
     for (int j = 0; j < n; ++j)
         loudest = std::max (loudest, magnitudeBits (x[j]));
@@ -118,6 +158,13 @@ float inputPeak (const float* x, int n) noexcept
         if (std::isfinite (x[j]))
             peak = std::max (peak, std::abs (x[j]));
     return peak;
+}
+
+// The largest magnitude of n input samples, full scale where one is not finite (see peakFromBits).
+float inputPeak (const float* x, int n) noexcept
+{
+    float peak;
+    return vectorPeak (x, n, peak) ? peak : peakFromBits (x, n);
 }
 
 // A pair of meters (left, right; a one-channel block shows its one channel in both): each falls by 0.9 per
