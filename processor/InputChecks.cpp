@@ -13,6 +13,10 @@ namespace
 // the reader's recursion could do to any thread's stack.
 constexpr int maxNestingDepth = 64;
 
+// The reader builds an attribute's value in a string that grows by just what each piece adds, so every
+// reference costs a copy of the value so far. A preset name, our longest value, has at most 255.
+constexpr int maxReferencesInAValue = 1024;
+
 // The lead bytes of well-formed UTF-8 sequences of two to four bytes, with the range allowed for the byte
 // after the lead (the ranges that keep out overlong forms, surrogates and code points above U+10FFFF); every
 // further byte is 0x80..0xBF.
@@ -161,13 +165,13 @@ bool skipStartTag (const char*& p, bool& selfClosing)
         const char quote = *p++;
         if (quote != '"' && quote != '\'')
             return false;
-        while (*p != quote)
+        for (int references = 0; *p != quote;)
         {
             if (*p == 0)
                 return false;
             if (*p == '&')
             {
-                if (! skipEntity (p))
+                if (++references > maxReferencesInAValue || ! skipEntity (p))
                     return false;
             }
             else

@@ -24,10 +24,10 @@ juce::String withValidUtf8 (const juce::String& text);
 // input's encoding. A text is let through only when it is well-formed UTF-8 and plain markup of the kind the
 // reader reads correctly: the XML declaration at the very start, then white space and comments, then one
 // element holding elements (ASCII names, quoted attributes), text, comments, character data, the five named
-// entities and references to Unicode characters, nested at most a few dozen levels deep. Anything else
-// (processing instructions after the declaration, a document type, other entities, unquoted attributes) is
-// refused. What follows the root element is never read by the reader and is not looked at. The number of
-// elements side by side is not limited.
+// entities and references to Unicode characters (at most a thousand or so in one attribute value), nested
+// at most a few dozen levels deep. Anything else (processing instructions after the declaration, a document
+// type, other entities, unquoted attributes) is refused. What follows the root element is never read by the
+// reader and is not looked at. The number of elements side by side is not limited.
 bool isParsableXmlText (const juce::String& text);
 
 // A number as juce::String::getDoubleValue reads it. JUCE's reader sums the digits of an exponent in an int,

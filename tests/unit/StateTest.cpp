@@ -552,6 +552,7 @@ TEST (PluginState, StatesWithManyOtherElementsLoad)
         { "5000 unknown parameters", juce::String::repeatedString ("<PARAM id=\"new_thing\" value=\"0.5\"/>", 5000) },
         { "elements with text, comments and character data",
           juce::String::repeatedString ("<NOTE lang=\"es\">a &amp; b &lt;c&gt; &#233;&#xE9;<!-- - --><![CDATA[<x>]]></NOTE>", 2000) },
+        { "1024 references in one value", "<NOTE text=\"" + juce::String::repeatedString ("&#241;", 1024) + "\"/>" },
         { "nested 60 deep", juce::String::repeatedString ("<LEVEL>", 60) + juce::String::repeatedString ("</LEVEL>", 60) },
     };
     for (const auto& c : cases)
@@ -645,6 +646,7 @@ TEST (PluginStateBadInput, RejectedBlocksChangeNothing)
     cases.push_back ({ "text before the root", blockFromText ("x<VELTRA preset=\"X\"><PARAM id=\"m_vol\" value=\"3\"/></VELTRA>") });
     cases.push_back ({ "unterminated comment", deepInside ("<!-- c", 1) });
     cases.push_back ({ "unterminated character data", deepInside ("<![CDATA[ c", 1) });
+    cases.push_back ({ "1025 references in one value", deepInside (("<a v=\"" + juce::String::repeatedString ("&amp;", 1025) + "\"/>").toRawUTF8(), 1) });
     cases.push_back ({ "over a megabyte", deepInside (juce::String::repeatedString ("<!-- c -->", 110000).toRawUTF8(), 1) });
 
     for (const auto& c : cases)
