@@ -12,6 +12,10 @@ void VeltraProcessor::setCurrentProgram (int index)
         return;
     presets.loadFactoryPreset (index);
     hostProgram = index;
+    // The next block reports every value to the host once, as after a restored state: the program's changes
+    // made off the wrapper's message thread are only queued for that block, and a host that keeps its own
+    // copy of the values takes them from there.
+    announceRequested.exchange (true);
 }
 
 const juce::String VeltraProcessor::getProgramName (int index)

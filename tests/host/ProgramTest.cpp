@@ -87,3 +87,42 @@ TEST (HostPrograms, DefaultProgramBringsTableDefaults)
         }
     }
 }
+
+// A host reads every parameter it hosts right after selecting a program, and again after the next block: each
+// must show the plug-in's new value, for every program.
+TEST (HostPrograms, HostSeesEveryValueOfTheSelectedProgram)
+{
+    const auto& specs = getParamSpecs();
+    for (int program = 0; program < 10; ++program)
+    {
+        SCOPED_TRACE ("program " + juce::String (program));
+        auto plugin = createInstance();
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, 512);
+        plugin->setCurrentProgram (program == 1 ? 2 : 1);
+        processBlocks (*plugin, 1);
+        plugin->setCurrentProgram (program);
+
+        for (const char* when : { "after the selection", "after the next block" })
+        {
+            SCOPED_TRACE (when);
+            auto xml = pluginStateXml (*plugin);
+            ASSERT_NE (xml, nullptr);
+            EXPECT_EQ (xml->getStringAttribute ("preset"), plugin->getProgramName (program));
+            auto values = stateValues (*xml);
+            int stale = 0;
+            for (size_t i = 0; i < specs.size(); ++i)
+            {
+                const float held = toNormalised (specs[i], values[specs[i].id]);
+                const float shown = plugin->getParameters()[(int) i]->getValue();
+                if (std::abs (shown - held) > 1.0e-5f)
+                {
+                    ++stale;
+                    ADD_FAILURE() << specs[i].id << " shows " << shown << ", the plug-in holds " << held;
+                }
+            }
+            EXPECT_EQ (stale, 0);
+            processBlocks (*plugin, 1);
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -181,22 +182,40 @@ struct RecordingHandler : HostObject<RecordingHandler, Vst::IComponentHandler>
         Vst::ParamValue value;
     };
 
+    // The plug-in may call from its own message thread as well as from the host's: the lists are guarded.
     std::vector<Edit> edits;
     std::vector<int32> restarts;
+    std::mutex lock;
 
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
 
     tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
     {
+        const std::lock_guard<std::mutex> guard (lock);
         edits.push_back ({ id, value });
         return kResultOk;
     }
 
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
+        const std::lock_guard<std::mutex> guard (lock);
         restarts.push_back (flags);
         return kResultOk;
+    }
+
+    // Whether a restart with all of `flags` came since the lists were last cleared.
+    bool restartedWith (int32 flags)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return std::any_of (restarts.begin(), restarts.end(), [flags] (int32 f) { return (f & flags) == flags; });
+    }
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        edits.clear();
+        restarts.clear();
     }
 };
 

@@ -1,0 +1,332 @@
+#pragma once
+
+// One plug-in instance as a host holds it, driven through the bare VST3 interfaces, and the helpers that read
+// what it reports: every call after creation is made from a thread of the host's own (not the plug-in's
+// message thread) unless a test says otherwise.
+#include "HostObjects.h"
+#include "ModuleLoader.h"
+#include "processor/ParamTable.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace veltra::hostseq
+{
+// The bundle under test (the first argument of the test program replaces it) and its opened module.
+inline std::string bundlePath = VELTRA_VST3_PATH;
+inline LoadedModule module;
+
+inline constexpr int blockSize = 512;
+inline constexpr double sampleRate = 48000.0;
+
+// Runs one step of the host on a thread of its own, as a host's worker or UI thread calls the plug-in.
+inline void onHostThread (const std::function<void()>& work)
+{
+    std::thread thread (work);
+    thread.join();
+}
+
+inline std::string toUtf8 (const Vst::TChar* text)
+{
+    std::string result;
+    for (; *text != 0; ++text)
+        result += *text < 0x80 ? (char) *text : '?';
+    return result;
+}
+
+// A table value in real units as the host's 0..1 value, the way the plug-in builds its ranges.
+inline double toNormalised (const veltra::ParamSpec& spec, float value)
+{
+    const double proportion = (value - spec.minValue) / (double) (spec.maxValue - spec.minValue);
+    if (spec.kind != veltra::Float || spec.centreValue <= 0.0f)
+        return proportion;
+    const double skew = std::log (0.5) / std::log ((spec.centreValue - spec.minValue) / (double) (spec.maxValue - spec.minValue));
+    return std::pow (proportion, skew);
+}
+
+inline const veltra::ParamSpec& specOf (const char* id)
+{
+    for (const auto& spec : veltra::getParamSpecs())
+        if (std::strcmp (spec.id, id) == 0)
+            return spec;
+    throw std::runtime_error (std::string ("no parameter ") + id);
+}
+
+// The "id"/"value" pairs of the plug-in's state inside a component state.
+inline std::map<std::string, std::string> stateValues (const std::vector<char>& bytes)
+{
+    const std::string text (bytes.begin(), bytes.end());
+    std::map<std::string, std::string> values;
+    for (size_t at = text.find ("<PARAM "); at != std::string::npos; at = text.find ("<PARAM ", at + 1))
+    {
+        const auto end = text.find ("/>", at);
+        const auto element = text.substr (at, end - at);
+        auto attribute = [&element] (const char* name)
+        {
+            const auto key = std::string (" ") + name + "=\"";
+            const auto start = element.find (key);
+            if (start == std::string::npos)
+                return std::string();
+            const auto from = start + key.size();
+            return element.substr (from, element.find ('"', from) - from);
+        };
+        values[attribute ("id")] = attribute ("value");
+    }
+    return values;
+}
+
+// An attribute of the state's root element ("preset", "version", "order").
+inline std::string rootAttribute (const std::vector<char>& bytes, const char* name)
+{
+    const std::string text (bytes.begin(), bytes.end());
+    const auto root = text.find ("<VELTRA ");
+    if (root == std::string::npos)
+        return {};
+    const auto key = std::string (" ") + name + "=\"";
+    const auto at = text.find (key, root);
+    if (at == std::string::npos || at > text.find ('>', root))
+        return {};
+    const auto from = at + key.size();
+    return text.substr (from, text.find ('"', from) - from);
+}
+
+// One plug-in instance as a host holds it.
+struct Instance
+{
+    HostApplication host;
+    RecordingHandler handler;
+    Vst::IComponent* component = nullptr;
+    Vst::IAudioProcessor* processor = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+
+    std::vector<Vst::ParamID> ids;
+    Vst::ParamID programId = Vst::kNoParamId;
+    Vst::ParamID bypassId = Vst::kNoParamId;
+    int numPrograms = 0;
+
+    ParameterChanges input { 512 }, output { 512 };
+    std::vector<float> channels[2] { std::vector<float> (blockSize), std::vector<float> (blockSize) };
+    int64_t played = 0;
+
+    // Created, initialised, connected, synchronised and processing, as on the host's main thread.
+    bool create (std::string& error)
+    {
+        TUID componentId {};
+        bool found = false;
+        for (int32 i = 0; i < module.factory->countClasses() && ! found; ++i)
+        {
+            PClassInfo info {};
+            if (module.factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            {
+                std::memcpy (componentId, info.cid, sizeof (TUID));
+                found = true;
+            }
+        }
+        if (! found)
+            return (error = "no audio effect class"), false;
+
+        if (module.factory->createInstance (componentId, Vst::IComponent::iid, (void**) &component) != kResultOk || component == nullptr)
+            return (error = "no component"), false;
+        if (component->initialize (&host) != kResultOk)
+            return (error = "component initialize failed"), false;
+        if (component->queryInterface (Vst::IAudioProcessor::iid, (void**) &processor) != kResultOk)
+            return (error = "component is no audio processor"), false;
+
+        TUID controllerId {};
+        if (component->getControllerClassId (controllerId) != kResultOk)
+            return (error = "no controller class"), false;
+        if (module.factory->createInstance (controllerId, Vst::IEditController::iid, (void**) &controller) != kResultOk || controller == nullptr)
+            return (error = "no controller"), false;
+        if (controller->initialize (&host) != kResultOk)
+            return (error = "controller initialize failed"), false;
+
+        if (component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint) != kResultOk
+            || controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint) != kResultOk)
+            return (error = "no connection points"), false;
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+        controller->setComponentHandler (&handler);
+
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            ids.push_back (info.id);
+            if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+            {
+                programId = info.id;
+                numPrograms = info.stepCount + 1;
+            }
+            if ((info.flags & Vst::ParameterInfo::kIsBypass) != 0)
+                bypassId = info.id;
+        }
+        if (programId == Vst::kNoParamId || numPrograms < 2 || bypassId == Vst::kNoParamId)
+            return (error = "no program or bypass parameter"), false;
+
+        // The host hands the controller the component's state once, as it does for a new instance.
+        MemoryStream state;
+        component->getState (&state);
+        state.seek (0, IBStream::kIBSeekSet, nullptr);
+        controller->setComponentState (&state);
+
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+        if (processor->setupProcessing (setup) != kResultOk)
+            return (error = "setupProcessing failed"), false;
+        component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+        component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+        component->setActive (true);
+        processor->setProcessing (true);
+        return true;
+    }
+
+    ~Instance()
+    {
+        if (processor != nullptr)
+        {
+            processor->setProcessing (false);
+            processor->release();
+        }
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+        for (auto* point : { componentPoint, controllerPoint })
+            if (point != nullptr)
+                point->release();
+        if (controller != nullptr)
+        {
+            controller->setComponentHandler (nullptr);
+            controller->terminate();
+            controller->release();
+        }
+        if (component != nullptr)
+        {
+            component->setActive (false);
+            component->terminate();
+            component->release();
+        }
+    }
+
+    double programValue (int program) const { return program / (double) (numPrograms - 1); }
+
+    // A change the host makes itself: on the controller at once, and to the processor with the next block.
+    void hostSets (Vst::ParamID id, double value)
+    {
+        controller->setParamNormalized (id, value);
+        queueInput (id, value);
+    }
+
+    void queueInput (Vst::ParamID id, double value)
+    {
+        int32 index = 0, point = 0;
+        if (auto* queue = input.addParameterData (id, index))
+            queue->addPoint (0, value, point);
+    }
+
+    // One block of numSamples, processed in place in the two channels, with the queued changes.
+    tresult processChannels (float* left, float* right, int32 numSamples)
+    {
+        float* pointers[2] = { left, right };
+        Vst::AudioBusBuffers in, out;
+        in.numChannels = out.numChannels = 2;
+        in.channelBuffers32 = out.channelBuffers32 = pointers;
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = numSamples;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &in;
+        data.outputs = &out;
+        data.inputParameterChanges = &input;
+        data.outputParameterChanges = &output;
+        const auto result = processor->process (data);
+        input.clear();
+        return result;
+    }
+
+    // One block of a quiet tone with the queued changes; the plug-in's output changes are returned as
+    // (id, last value) and then applied back to the controller, as a host takes them.
+    std::vector<std::pair<Vst::ParamID, double>> process()
+    {
+        for (int i = 0; i < blockSize; ++i)
+            channels[0][(size_t) i] = channels[1][(size_t) i] = 0.1f * (float) std::sin (0.05 * (double) (played + i));
+        played += blockSize;
+        processChannels (channels[0].data(), channels[1].data(), blockSize);
+
+        std::vector<std::pair<Vst::ParamID, double>> changes;
+        for (int32 i = 0; i < output.getParameterCount(); ++i)
+        {
+            auto* queue = output.getParameterData (i);
+            int32 offset = 0;
+            Vst::ParamValue value = 0;
+            if (queue->getPointCount() > 0 && queue->getPoint (queue->getPointCount() - 1, offset, value) == kResultTrue)
+                changes.emplace_back (queue->getParameterId(), value);
+        }
+        output.clear();
+        for (const auto& [id, value] : changes)
+            controller->setParamNormalized (id, value);
+        return changes;
+    }
+
+    std::vector<char> componentState() const
+    {
+        MemoryStream state;
+        component->getState (&state);
+        return state.bytes;
+    }
+
+    std::vector<char> controllerState() const
+    {
+        MemoryStream state;
+        controller->getState (&state);
+        return state.bytes;
+    }
+
+    std::map<Vst::ParamID, double> hostValues() const
+    {
+        std::map<Vst::ParamID, double> values;
+        for (auto id : ids)
+            values[id] = controller->getParamNormalized (id);
+        return values;
+    }
+
+    // The plug-in's own values, from its state, as the host's 0..1 values by parameter ID.
+    std::map<Vst::ParamID, double> pluginValues() const
+    {
+        const auto values = stateValues (componentState());
+        const auto& specs = veltra::getParamSpecs();
+        std::map<Vst::ParamID, double> result;
+        for (size_t i = 0; i < specs.size() && i < ids.size(); ++i)
+        {
+            const auto found = values.find (specs[i].id);
+            if (found != values.end())
+                result[ids[i]] = toNormalised (specs[i], std::stof (found->second));
+        }
+        return result;
+    }
+
+    std::string programName (int program) const
+    {
+        Vst::String128 name {};
+        controller->getParamStringByValue (programId, programValue (program), name);
+        return toUtf8 (name);
+    }
+};
+
+} // namespace veltra::hostseq
