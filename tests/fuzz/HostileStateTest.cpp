@@ -4,23 +4,15 @@
 // input the plug-in must have returned, hold legal parameters, give finite output within ±1 and still take a
 // good state.
 #include "FuzzRun.h"
-#include "HostedInstance.h"
-#include "Mutator.h"
-#include "tests/hostseq/ModuleLoader.h"
+#include "tests/hostseq/HostInstance.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
 #include <cstdio>
-#include <thread>
 
 using namespace veltra::fuzz;
+using veltra::hostseq::Instance;
 
 namespace
 {
-std::string bundlePath = VELTRA_VST3_PATH;
-veltra::hostseq::LoadedModule module;
-
 // A component state as JUCE's VST3 client writes it: the plug-in's block ("VC2!", the length of the XML
 // text, the text, a zero byte), then the client's own trailer.
 struct StateParts
@@ -77,6 +69,47 @@ int rootAttributeCount (const Bytes& state)
     return count;
 }
 
+// A project's state restored as a host does it: the bytes to the component, then to the controller.
+void restore (Instance& instance, const Bytes& state)
+{
+    veltra::hostseq::MemoryStream stream;
+    stream.bytes.assign (state.begin(), state.end());
+    instance.component->setState (&stream);
+    stream.seek (0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    instance.controller->setComponentState (&stream);
+    // What the handler records is not looked at; it must not grow over a long run.
+    instance.handler.clear();
+}
+
+Bytes componentState (const Instance& instance)
+{
+    const auto bytes = instance.componentState();
+    return Bytes (bytes.begin(), bytes.end());
+}
+
+// One block of a quiet tone: false when an output sample is not finite or beyond ±1.
+bool sounds (Instance& instance)
+{
+    instance.process();
+    instance.handler.clear();
+    for (const auto& channel : instance.channels)
+        for (const float sample : channel)
+            if (! std::isfinite (sample) || std::abs (sample) > 1.0f)
+                return false;
+    return true;
+}
+
+// The controller's value of every parameter but the program selector (which no state holds): the host's
+// view of the plug-in.
+std::vector<double> values (const Instance& instance)
+{
+    std::vector<double> result;
+    for (const auto& [id, value] : instance.hostValues())
+        if (id != instance.programId)
+            result.push_back (value);
+    return result;
+}
+
 bool legal (const std::vector<double>& values)
 {
     for (const double v : values)
@@ -96,14 +129,14 @@ bool sameValues (const std::vector<double>& a, const std::vector<double>& b)
 }
 
 // Makes a real state: a program picked and a few knobs turned by the host, a block after each step.
-Bytes realState (HostedInstance& instance, int program, Random& random)
+Bytes realState (Instance& instance, int program, Random& random)
 {
-    instance.hostSetsProgram (program);
-    instance.processBlock();
+    instance.hostSets (instance.programId, instance.programValue (program));
+    sounds (instance);
     for (int n = 0; n < 8; ++n)
-        instance.hostSets ((int) random.below ((size_t) instance.numParameters()), (double) (random.next() % 1001) / 1000.0);
-    instance.processBlock();
-    return instance.componentState();
+        instance.hostSets (instance.ids[random.below (instance.ids.size())], (double) (random.next() % 1001) / 1000.0);
+    sounds (instance);
+    return componentState (instance);
 }
 
 class HostileState : public ::testing::Test
@@ -112,40 +145,40 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE (instance.create (*module.factory, error)) << error;
-        fresh = instance.componentState();
-        freshValues = instance.parameterValues();
+        ASSERT_TRUE (instance.create (error)) << error;
+        fresh = componentState (instance);
+        freshValues = values (instance);
         Random random (22);
         saved = realState (instance, 5, random);
         // As the plug-in holds it: a switch or a choice the host set between its steps reads back on a step.
-        instance.restore (saved);
-        instance.processBlock();
-        savedValues = instance.parameterValues();
+        restore (instance, saved);
+        sounds (instance);
+        savedValues = values (instance);
     }
 
     // The block (with the trailer of a real state when given) changes nothing, and the plug-in goes on.
     void expectRefused (const Bytes& block, const std::string& what, bool withTrailer = true)
     {
         SCOPED_TRACE (what);
-        const auto before = instance.componentState();
-        instance.restore (withTrailer ? join (block, split (saved).trailer) : block);
-        EXPECT_TRUE (instance.processBlock() && instance.processBlock());
-        EXPECT_TRUE (instance.componentState() == before) << "the state changed";
-        EXPECT_TRUE (sameValues (instance.parameterValues(), savedValues)) << "the parameters changed";
+        const auto before = componentState (instance);
+        restore (instance, withTrailer ? join (block, split (saved).trailer) : block);
+        EXPECT_TRUE (sounds (instance) && sounds (instance));
+        EXPECT_TRUE (componentState (instance) == before) << "the state changed";
+        EXPECT_TRUE (sameValues (values (instance), savedValues)) << "the parameters changed";
         expectGoodStateLoads (what);
     }
 
     void expectGoodStateLoads (const std::string& what)
     {
-        instance.restore (fresh);
-        EXPECT_TRUE (instance.processBlock());
-        EXPECT_TRUE (sameValues (instance.parameterValues(), freshValues)) << what << ": a good state after it";
-        instance.restore (saved);
-        EXPECT_TRUE (instance.processBlock());
-        EXPECT_TRUE (sameValues (instance.parameterValues(), savedValues)) << what << ": a good state after it";
+        restore (instance, fresh);
+        EXPECT_TRUE (sounds (instance));
+        EXPECT_TRUE (sameValues (values (instance), freshValues)) << what << ": a good state after it";
+        restore (instance, saved);
+        EXPECT_TRUE (sounds (instance));
+        EXPECT_TRUE (sameValues (values (instance), savedValues)) << what << ": a good state after it";
     }
 
-    HostedInstance instance;
+    Instance instance;
     Bytes fresh, saved;
     std::vector<double> freshValues, savedValues;
 };
@@ -179,10 +212,10 @@ TEST_F (HostileState, TextThatIsNotUtf8IsRefused)
     // Well-formed characters of two, three and four bytes load, and are written back as references.
     const auto named = replaced (textOf (split (fresh).block), "preset=\"Deep Space Vocal\"",
                                  "preset=\"A\xC3\xB1o \xE2\x80\x94 \xF0\x9F\x8E\xA4\"");
-    instance.restore (join (blockOf (named), split (fresh).trailer));
-    EXPECT_TRUE (instance.processBlock());
-    EXPECT_TRUE (sameValues (instance.parameterValues(), freshValues));
-    EXPECT_NE (textOf (split (instance.componentState()).block).find ("preset=\"A&#241;o &#8212; &#127908;\""), std::string::npos);
+    restore (instance, join (blockOf (named), split (fresh).trailer));
+    EXPECT_TRUE (sounds (instance));
+    EXPECT_TRUE (sameValues (values (instance), freshValues));
+    EXPECT_NE (textOf (split (componentState (instance)).block).find ("preset=\"A&#241;o &#8212; &#127908;\""), std::string::npos);
 }
 
 // JUCE's reader loops for ever on a processing instruction in an element followed by text: only the XML
@@ -203,9 +236,9 @@ TEST_F (HostileState, ProcessingInstructionsInsideTheDocumentAreRefused)
     const auto declarationEnd = textOf (split (fresh).block).find ("?>") + 2;
     auto commented = textOf (split (fresh).block);
     commented.insert (declarationEnd, "\r\n<!-- a project note -->\r\n");
-    instance.restore (join (blockOf (commented), split (fresh).trailer));
-    EXPECT_TRUE (instance.processBlock());
-    EXPECT_TRUE (sameValues (instance.parameterValues(), freshValues));
+    restore (instance, join (blockOf (commented), split (fresh).trailer));
+    EXPECT_TRUE (sounds (instance));
+    EXPECT_TRUE (sameValues (values (instance), freshValues));
 }
 
 // Root attributes beyond the state's own are not kept in the plug-in, so they are not saved back; a text
@@ -217,64 +250,55 @@ TEST_F (HostileState, OnlyTheStatesOwnRootAttributesAreKept)
         many += " a" + std::to_string (i) + "=\"x\"";
     const auto text = textOf (split (fresh).block);
     const auto withMany = replaced (text, "<VELTRA ", "<VELTRA" + many + " ");
-    instance.restore (join (blockOf (withMany), split (fresh).trailer));
-    EXPECT_TRUE (instance.processBlock());
-    EXPECT_TRUE (sameValues (instance.parameterValues(), freshValues));
-    const auto after = instance.componentState();
+    restore (instance, join (blockOf (withMany), split (fresh).trailer));
+    EXPECT_TRUE (sounds (instance));
+    EXPECT_TRUE (sameValues (values (instance), freshValues));
+    const auto after = componentState (instance);
     EXPECT_EQ (rootAttributeCount (after), 3);
     EXPECT_LE (after.size(), fresh.size() + 100);
 
-    instance.restore (saved);
-    instance.processBlock();
+    restore (instance, saved);
+    sounds (instance);
     const auto huge = replaced (text, "</VELTRA>", "<!--" + std::string (1 << 20, 'x') + "--></VELTRA>");
     expectRefused (blockOf (huge), "a text over a megabyte");
 }
 
-// Mutations of real states, fed one after another to one instance. Only the plug-in's block is mutated:
-// JUCE's VST3 client reads its own trailer before the plug-in sees anything, and trusts its size
-// (VELTRA_FUZZ_WHOLE_STATE=1 mutates the trailer too).
+// Mutations of real states, the trailer of JUCE's VST3 client included, fed one after another to one
+// instance.
 TEST (StateFuzz, MutationsOfRealStates)
 {
-    const bool wholeState = numberFromEnvironment ("VELTRA_FUZZ_WHOLE_STATE", 0) != 0;
-    HostedInstance instance;
+    Instance instance;
     std::string error;
-    ASSERT_TRUE (instance.create (*module.factory, error)) << error;
+    ASSERT_TRUE (instance.create (error)) << error;
 
-    std::vector<Bytes> blocks;
-    Bytes trailer, good;
+    std::vector<Bytes> states;
     {
         Random random (fuzzSeed());
-        blocks.push_back (split (instance.componentState()).block);
+        states.push_back (componentState (instance));
         for (const int program : { 0, 3, 5, 9 })
-        {
-            const auto parts = split (realState (instance, program, random));
-            blocks.push_back (parts.block);
-            trailer = parts.trailer;
-        }
-        good = join (blocks.back(), trailer);
+            states.push_back (realState (instance, program, random));
     }
-    instance.restore (good);
-    instance.processBlock();
-    const auto goodValues = instance.parameterValues();
+    const auto& good = states.back();
+    restore (instance, good);
+    sounds (instance);
+    const auto goodValues = values (instance);
 
     const auto makeInput = [&] (Random& random)
     {
-        auto input = blocks[random.below (blocks.size())];
-        if (wholeState)
-            input = join (input, trailer);
-        mutate (input, random, blocks, (5u << 20) / 4);
-        return wholeState ? input : join (input, trailer);
+        auto input = states[random.below (states.size())];
+        mutate (input, random, states, (5u << 20) / 4);
+        return input;
     };
     const auto feed = [&] (const Bytes& input)
     {
         std::string problems;
-        instance.restore (input);
-        if (! (instance.processBlock() && instance.processBlock()))
+        restore (instance, input);
+        if (! (sounds (instance) && sounds (instance)))
             problems += " output not finite or beyond 1;";
-        if (! legal (instance.parameterValues()))
+        if (! legal (values (instance)))
             problems += " a parameter outside 0..1;";
-        instance.restore (good);
-        if (! (instance.processBlock() && sameValues (instance.parameterValues(), goodValues)))
+        restore (instance, good);
+        if (! (sounds (instance) && sameValues (values (instance), goodValues)))
             problems += " a good state not taken;";
         return problems;
     };
@@ -283,12 +307,13 @@ TEST (StateFuzz, MutationsOfRealStates)
 
 int main (int argc, char** argv)
 {
+    using namespace veltra::hostseq;
     ::testing::InitGoogleTest (&argc, argv);
     if (argc > 1)
         bundlePath = argv[1];
 
     std::string error;
-    if (! veltra::hostseq::openModule (bundlePath, module, error))
+    if (! openModule (bundlePath, module, error))
     {
         std::fprintf (stderr, "%s\n", error.c_str());
         return 1;
@@ -296,18 +321,17 @@ int main (int argc, char** argv)
     int result = 1;
     {
         // One instance lives through the whole run, as in a host with the plug-in on several tracks.
-        HostedInstance resident;
-        if (! resident.create (*module.factory, error))
+        Instance resident;
+        if (! resident.create (error))
         {
             std::fprintf (stderr, "%s\n", error.c_str());
-            veltra::hostseq::closeModule (module);
+            closeModule (module);
             return 1;
         }
-        // The tests run on a thread of the host's own, which ends before the module is unloaded: a thread
-        // that outlived the module's thread-local data would leave the leak checker reading freed memory.
+        // The tests run on a thread of the host's own, as a host's UI thread calls the plug-in.
         std::thread host ([&result] { result = RUN_ALL_TESTS(); });
         host.join();
     }
-    veltra::hostseq::closeModule (module);
+    closeModule (module);
     return result;
 }
