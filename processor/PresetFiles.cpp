@@ -52,10 +52,8 @@ juce::RangedAudioParameter* asRanged (juce::AudioProcessorParameter* p)
 
 juce::Array<juce::File> getUserPresetFiles()
 {
-    auto files = getPresetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetExtension);
-    // JUCE lists every entry that is not a folder; a FIFO or a device is no preset, and the arrows must never
-    // step onto one.
-    files.removeIf ([] (const juce::File& f) { return ! isRegularFile (f); });
+    // Regular files only: a FIFO or a device is no preset, and the arrows must never step onto one.
+    auto files = findRegularFiles (getPresetsFolder(), presetExtension);
     // Ignoring case on every platform, so that b.qelp comes before C.qelp everywhere.
     std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
     {
