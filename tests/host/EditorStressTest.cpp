@@ -28,6 +28,14 @@ constexpr bool threadSanitizer = true;
 constexpr bool threadSanitizer = false;
 #endif
 
+// Under Wine every real window takes about two seconds to close: there the editors are opened without being
+// shown.
+#if JUCE_WINDOWS
+constexpr bool showEditors = false;
+#else
+constexpr bool showEditors = true;
+#endif
+
 void pump (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
@@ -181,7 +189,7 @@ TEST (HostEditorStress, EditorsOpenAndCloseWhileTextsAreReadAndAudioRuns)
 
         for (int opening = 0; opening < openingsPerInstance; ++opening)
         {
-            openAndClose (*plugin, opening % 4 != 3, [&]
+            openAndClose (*plugin, showEditors && opening % 4 != 3, [&]
             {
                 // Program changes and state restores come in while the editor is open.
                 if (opening % 3 == 1)

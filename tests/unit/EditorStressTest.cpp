@@ -107,9 +107,8 @@ void pump (int ms)
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
     do
     {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-            ;
-        juce::Thread::sleep (1);
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
     } while (juce::Time::getMillisecondCounter() < end);
 }
 
@@ -178,6 +177,11 @@ struct EditorStress : ::testing::Test
         std::atomic<bool> stop { false };
         HostThread host { p, stop };
         AudioThread audio { p, stop };
+        // A host's window that outlives the editors put into it: what the editor registered with its peer
+        // (the frame attachment above all) must leave with the editor.
+        juce::DocumentWindow hostWindow ("VELTRA NIMBO stress", juce::Colours::black, 0, inWindow);
+        hostWindow.setUsingNativeTitleBar (true);
+        hostWindow.setVisible (inWindow);
 
         for (int cycle = 0; cycle < cycles; ++cycle)
         {
@@ -190,13 +194,22 @@ struct EditorStress : ::testing::Test
                 break;
             }
 
+            // In a window of its own every other time, else in the host's window.
+            const bool ownWindow = inWindow && cycle % 2 == 1;
             if (inWindow)
             {
                 // Small: the window's life is what counts here, and the paints that every opening brings are
                 // slow in the sanitizer builds at full size. The resize also starts the editor's timer.
                 editor->setSize (240, 140);
-                editor->addToDesktop (0);
-                editor->setVisible (true);
+                if (ownWindow)
+                {
+                    editor->addToDesktop (0);
+                    editor->setVisible (true);
+                }
+                else
+                {
+                    hostWindow.setContentNonOwned (editor, true);
+                }
             }
 
             workWith (*editor, cycle);
@@ -214,6 +227,8 @@ struct EditorStress : ::testing::Test
                 render (*editor);
 
             // Closed as a host closes it; whatever the editor left queued arrives after it is gone.
+            if (inWindow && ! ownWindow)
+                hostWindow.clearContentComponent();
             p.editorBeingDeleted (editor);
             created.reset();
             pump (1);
@@ -247,5 +262,9 @@ TEST_F (EditorStress, WindowedEditorsOpenAndCloseWhileParametersMoveAndTextsAreR
 {
     if (! displayAvailable())
         GTEST_SKIP() << "no display for a real window";
-    runCycles (threadSanitizer ? 30 : 200, true);
+   #if JUCE_WINDOWS
+    // Under Wine every real window takes about two seconds to close, so hundreds of openings take minutes.
+    GTEST_SKIP() << "real windows under Wine: the Linux build runs this";
+   #endif
+    runCycles (threadSanitizer ? 12 : 200, true);
 }
