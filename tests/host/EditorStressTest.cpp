@@ -165,7 +165,7 @@ TEST (HostEditorStress, EditorsOpenAndCloseWhileTextsAreReadAndAudioRuns)
         GTEST_SKIP() << "no X display";
     veltra::window::ignoreXErrors();
 
-    constexpr int instances = threadSanitizer ? 3 : 5, openingsPerInstance = threadSanitizer ? 6 : 24;
+    constexpr int instances = threadSanitizer ? 3 : 5, openingsPerInstance = threadSanitizer ? 5 : 24;
     std::mt19937 rng (13);
 
     // The editors open at the smallest width the plug-in keeps: every opening paints the whole editor,

@@ -216,8 +216,9 @@ struct EditorStress : ::testing::Test
             // The knobs' updates from the other threads, the tree's timer and the window's paints arrive.
             pump (2);
 
-            // A menu left open when the window goes.
-            if (inWindow && cycle % 10 == 7)
+            // A menu left open when the window goes (not under ThreadSanitizer, where showing one takes seconds:
+            // what could go wrong here is a use after free, the ASan build's to find).
+            if (inWindow && ! threadSanitizer && cycle % 10 == 7)
             {
                 editor->content->settingsButton.onClick();
                 pump (1);
