@@ -33,7 +33,6 @@ inline FloatPair readCubicPair (const float* firstBuf, const float* secondBuf, i
 inline void readCubicRun (const float* buf, int mask, int writeIndex, const float* delays, float* out, int n) noexcept
 {
     int m = 0;
-#if VELTRA_FLOAT_PAIR_SSE
     const __m128 one = _mm_set1_ps (1.0f), top = _mm_set1_ps ((float) (mask - 4));
     const __m128i masks = _mm_set1_epi32 (mask);
     const __m128i steps = _mm_setr_epi32 (0, 1, 2, 3);
@@ -74,7 +73,6 @@ inline void readCubicRun (const float* buf, int mask, int writeIndex, const floa
         CubicWeights::weightsAt (t, v0, v1, v2, v3);
         _mm_storeu_ps (out + m, CubicWeights::weighted (v0, v1, v2, v3, y0, y1, y2, y3).v);
     }
-#endif
     for (; m < n; ++m)
     {
         CubicWeights c;

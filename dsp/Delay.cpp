@@ -21,7 +21,6 @@ constexpr int chunkLength = 64;
 void saturateRun (float* y, int n, float drive, float fb) noexcept
 {
     int m = 0;
-#if VELTRA_FLOAT_PAIR_SSE
     const __m128 k = _mm_set1_ps (drive), f = _mm_set1_ps (fb);
     const __m128 lo = _mm_set1_ps (-4.5f), hi = _mm_set1_ps (4.5f), c9 = _mm_set1_ps (9.0f), c27 = _mm_set1_ps (27.0f);
     for (; m + 4 <= n; m += 4)
@@ -31,7 +30,6 @@ void saturateRun (float* y, int n, float drive, float fb) noexcept
         const __m128 shaped = _mm_div_ps (_mm_mul_ps (v, _mm_add_ps (v2, c27)), _mm_add_ps (_mm_mul_ps (_mm_mul_ps (c9, v), v), c27));
         _mm_storeu_ps (y + m, _mm_mul_ps (_mm_div_ps (shaped, k), f));
     }
-#endif
     for (; m < n; ++m)
     {
         y[m] = tubeCurve (drive * y[m]) / drive * fb;
@@ -43,7 +41,6 @@ float smallest (const float* x, int n) noexcept
 {
     float least = x[0];
     int m = 0;
-#if VELTRA_FLOAT_PAIR_SSE
     if (n >= 4)
     {
         __m128 v = _mm_loadu_ps (x);
@@ -53,7 +50,6 @@ float smallest (const float* x, int n) noexcept
         v = _mm_min_ss (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
         least = _mm_cvtss_f32 (v);
     }
-#endif
     for (; m < n; ++m)
         least = std::min (least, x[m]);
     return least;

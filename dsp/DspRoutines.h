@@ -56,6 +56,18 @@ struct CubicWeights
     {
         return v1 * y1 + (v0 * y0 + v2 * y2 + v3 * y3);
     }
+
+    // The same cubic as a polynomial in t: y1 + t (0.5 (y2 - y0) + t (...)). Fewer operations where each
+    // read has a fraction of its own and the weights would serve only once; it rounds differently from
+    // the weights, so a read keeps the one form its module was made with.
+    template <typename V>
+    static V interpolated (V t, V y0, V y1, V y2, V y3) noexcept
+    {
+        const V half = splat<V> (0.5f);
+        return y1 + t * (half * (y2 - y0)
+                         + t * ((y0 - splat<V> (2.5f) * y1 + splat<V> (2.0f) * y2 - half * y3)
+                                + t * (splat<V> (1.5f) * (y1 - y2) + half * (y3 - y0))));
+    }
 };
 
 // Power-of-two ring buffer with a four-point cubic (Catmull-Rom) read.

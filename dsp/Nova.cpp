@@ -369,7 +369,6 @@ void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, 
 void Nova::grainWindows (GrainReads& reads, float length, int n) noexcept
 {
     int m = 0;
-#if VELTRA_FLOAT_PAIR_SSE
     const __m128 len = _mm_set1_ps (length), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
     const __m128 three = _mm_set1_ps (3.0f), signBit = _mm_set1_ps (-0.0f);
     for (; m + 4 <= n; m += 4)
@@ -410,7 +409,6 @@ void Nova::grainWindows (GrainReads& reads, float length, int n) noexcept
         _mm_storeu_ps (reads.delayQ + m, _mm_add_ps (_mm_add_ps (_mm_mul_ps (q, len), three), offset));
         _mm_storeu_ps (reads.delayP + m, _mm_add_ps (_mm_add_ps (_mm_mul_ps (p, len), three), offset));
     }
-#endif
     for (; m < n; ++m)
         grainWindowAt (reads.phase[m], reads.offset[m], length, reads.delayQ[m], reads.delayP[m], reads.windowQ[m],
                        reads.windowP[m]);
@@ -426,7 +424,6 @@ void Nova::grainRun (DelayLine& line, const GrainReads& reads, const float* in, 
     const float* const buf = line.buffer.data();
     const int mask = line.mask;
     int m = 0;
-#if VELTRA_FLOAT_PAIR_SSE
     // Four samples at once: the clamp and split as in CubicWeights::set, lane by lane, then its weights and
     // weighted sum on the four lanes.
     const __m128 one = _mm_set1_ps (1.0f), top = _mm_set1_ps ((float) (mask - 4));
@@ -455,7 +452,6 @@ void Nova::grainRun (DelayLine& line, const GrainReads& reads, const float* in, 
         _mm_storeu_ps (out + m, _mm_add_ps (_mm_mul_ps (ra, _mm_loadu_ps (reads.windowQ + m)),
                                             _mm_mul_ps (rb, _mm_loadu_ps (reads.windowP + m))));
     }
-#endif
     for (; m < n; ++m)
     {
         CubicWeights a, b;
