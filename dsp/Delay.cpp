@@ -1,7 +1,7 @@
 #include "Delay.h"
 
 #include "CubicPair.h"
-#include "PreciseSin.h"
+#include "FastMath.h"
 #include "TubeCurve.h"
 
 #include <algorithm>
@@ -123,7 +123,6 @@ void Delay::reset()
 // Two grains half a grain apart, each read moving back one sample per sample under a half-sine window.
 float Delay::reverseTap (int side) noexcept
 {
-    constexpr float pi = 3.1415927f;
     float& phase = reversePhases[side];
     phase += 1.0f;
     const float r = std::max (delaySamples[side], 64.0f);
@@ -264,14 +263,14 @@ void Delay::run (float* left, float* right, int numSamples, const RunSettings& r
         // The LFO's phases one after the other, then their sines side by side.
         for (int n = 0; n < length; ++n)
         {
-            swings[n] = 6.2831855f * (float) modPhase;
+            swings[n] = twoPi * (float) modPhase;
             modPhase += r.increment;
             if (modPhase > 1.0)
                 modPhase -= 1.0;
         }
         const float depth = r.depth;
         for (int n = 0; n < length; ++n)
-            swings[n] = preciseSin (swings[n]) * depth;
+            swings[n] = sinNear (swings[n]) * depth;
 
         // The glide step by step until it stands still: once a step leaves both times as they are, so
         // does every later step.

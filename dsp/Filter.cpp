@@ -1,5 +1,6 @@
 #include "Filter.h"
 
+#include "FastMath.h"
 #include "FloatPair.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace
 {
 constexpr int pieceLength = 16;   // the cutoff is recomputed this often
 constexpr int randomShape = 3;
-constexpr float pi = 3.1415927f;
 
 // Svf::setCoefficients with the tangent already worked out: all four stages share the cutoff, so one
 // tangent serves them (the same value each would compute for itself).

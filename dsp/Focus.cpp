@@ -1,6 +1,6 @@
 #include "Focus.h"
 
-#include "FloatPoly.h"
+#include "FastMath.h"
 
 #include <algorithm>
 #include <cmath>

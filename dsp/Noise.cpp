@@ -6,7 +6,7 @@
 
 #include "Noise.h"
 
-#include "FloatPoly.h"
+#include "FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,8 +128,8 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
                 flutterJitter = randomState.nextBipolar();
                 flutterStep = (2.0 * flutterJitter + 7.5) / sampleRate;
             }
-            flutterAngles[k] = 6.2831855f * (float) flutterPhase;
-            wowAngles[k] = 6.2831855f * (float) wowPhase;
+            flutterAngles[k] = twoPi * (float) flutterPhase;
+            wowAngles[k] = twoPi * (float) wowPhase;
 
             const float shared = randomState.nextBipolar();
             rumble = rumble * 0.97f + shared * 0.03f;
@@ -156,7 +156,7 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
                 // The sign of a bipolar draw, +1 above 0, else -1 (the draw is above 0 exactly when its
                 // 24 bits exceed 2^23); formed from the bits, since a branch on a coin toss mispredicts.
                 const uint32_t signBit = (uint32_t) ((randomState.next() & 0xFFFFFFu) <= 0x800000u) << 31;
-                clicks[ch][k] = poly::floatOf ((int32_t) ((uint32_t) poly::bitsOf (clickLevels[ch]) ^ signBit));
+                clicks[ch][k] = floatOf ((int32_t) ((uint32_t) bitsOf (clickLevels[ch]) ^ signBit));
                 clickLevels[ch] *= 0.55f;
             }
         }

@@ -2,7 +2,7 @@
 
 #include "CubicTap.h"
 #include "FloatPair.h"
-#include "FloatPoly.h"
+#include "FastMath.h"
 #include "TubeCurve.h"
 
 #include <algorithm>
@@ -28,30 +28,49 @@ float loopCoefficient (float value, float fs) noexcept
     return OnePole::coefficientFor (fc, fs);
 }
 
-// The two taps' read delays and windows at a grain phase. p lies in 0..1 except for a while after the
-// grain length has shrunk, when one wrap per sample has not yet brought the phase below the new length.
-// There q = (p + 0.5) mod 1 takes one exact subtraction; q is p half a grain on, so its window sin(pi q)
-// is |cos(pi p)|, and with u = p - 0.5 in -0.5..0.5, sin(pi p) = cos(pi u) and |cos(pi p)| = |sin(pi u)|.
+// q = (p + 0.5) mod 1 for p in 0..1, by one exact subtraction: the phase of the tap half a grain on.
+inline float halfGrainOn (float p) noexcept
+{
+    const float q = p + 0.5f;
+    return q >= 1.0f ? q - 1.0f : q;
+}
+
+inline FloatQuad halfGrainOn (FloatQuad p) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f), q = _mm_add_ps (p.v, _mm_set1_ps (0.5f));
+    return { _mm_sub_ps (q, _mm_and_ps (_mm_cmpge_ps (q, one), one)) };
+}
+
+// The two taps' read delays and windows at grain phases p = phase / length in 0..1, for a float or four
+// lanes: the window of the tap at q, sin(pi q), is |cos(pi p)|, and with u = p - 0.5 in -0.5..0.5,
+// sin(pi p) = cos(pi u) and |cos(pi p)| = |sin(pi u)|.
+template <typename V>
+inline void windowsWithinGrain (V p, V offset, V length, V& delayQ, V& delayP, V& windowQ, V& windowP) noexcept
+{
+    using std::abs;
+    const V half = splat<V> (0.5f), three = splat<V> (3.0f);
+    const V q = halfGrainOn (p);
+    const V u = p - half;
+    windowP = poly::cosPiCore (u);
+    windowQ = abs (poly::sinPiCore (u));
+    delayQ = q * length + three + offset;
+    delayP = p * length + three + offset;
+}
+
+// The same at any phase. p lies in 0..1 except for a while after the grain length has shrunk, when one
+// wrap per sample has not yet brought the phase below the new length.
 void grainWindowAt (float phase, float offset, float length, float& delayQ, float& delayP, float& windowQ,
                     float& windowP) noexcept
 {
     const float p = phase / length;
-    float q;
     if (p <= 1.0f)
     {
-        q = p + 0.5f;
-        q = q >= 1.0f ? q - 1.0f : q;
-        const float u = p - 0.5f;
-        windowP = poly::cosPiCore (u);
-        windowQ = std::abs (poly::sinPiCore (u));
+        windowsWithinGrain (p, offset, length, delayQ, delayP, windowQ, windowP);
+        return;
     }
-    else
-    {
-        q = p + 0.5f;
-        q -= std::floor (q);
-        windowP = poly::sinPi (p);
-        windowQ = std::abs (poly::sinPi (p + 0.5f));
-    }
+    const float q = p + 0.5f - std::floor (p + 0.5f);
+    windowP = poly::sinPi (p);
+    windowQ = std::abs (poly::sinPi (p + 0.5f));
     delayQ = q * length + 3.0f + offset;
     delayP = p * length + 3.0f + offset;
 }
@@ -368,46 +387,24 @@ void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, 
 // same IEEE steps as grainWindowAt) where all four phases lie within the grain.
 void Nova::grainWindows (GrainReads& reads, float length, int n) noexcept
 {
+    const FloatQuad len = splat<FloatQuad> (length);
     int m = 0;
-    const __m128 len = _mm_set1_ps (length), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
-    const __m128 three = _mm_set1_ps (3.0f), signBit = _mm_set1_ps (-0.0f);
     for (; m + 4 <= n; m += 4)
     {
-        const __m128 p = _mm_div_ps (_mm_loadu_ps (reads.phase + m), len);
-        if (_mm_movemask_ps (_mm_cmple_ps (p, one)) != 0xF)
+        const FloatQuad p = FloatQuad::load (reads.phase + m) / len;
+        if (_mm_movemask_ps (_mm_cmple_ps (p.v, _mm_set1_ps (1.0f))) != 0xF)
         {
             for (int k = m; k < m + 4; ++k)
                 grainWindowAt (reads.phase[k], reads.offset[k], length, reads.delayQ[k], reads.delayP[k],
                                reads.windowQ[k], reads.windowP[k]);
             continue;
         }
-        __m128 q = _mm_add_ps (p, half);
-        q = _mm_sub_ps (q, _mm_and_ps (_mm_cmpge_ps (q, one), one));
-        const __m128 u = _mm_sub_ps (p, half);
-        const __m128 u2 = _mm_mul_ps (u, u);
-        const auto step = [&] (__m128 acc, float c) noexcept { return _mm_add_ps (_mm_mul_ps (acc, u2), _mm_set1_ps (c)); };
-        // poly::cosPiCore (u)
-        __m128 c = _mm_set1_ps (-0.00010463810492484565f);
-        c = step (c, 0.001929574309403922f);
-        c = step (c, -0.02580689139001405f);
-        c = step (c, 0.23533063035889312f);
-        c = step (c, -1.3352627688545893f);
-        c = step (c, 4.058712126416768f);
-        c = step (c, -4.934802200544679f);
-        c = step (c, 1.0f);
-        // poly::sinPiCore (u)
-        __m128 sn = _mm_set1_ps (0.00046630280576761234f);
-        sn = step (sn, -0.007370430945714348f);
-        sn = step (sn, 0.08214588661112819f);
-        sn = step (sn, -0.5992645293207919f);
-        sn = step (sn, 2.550164039877345f);
-        sn = step (sn, -5.167712780049969f);
-        sn = _mm_mul_ps (u, step (sn, 3.141592653589793f));
-        const __m128 offset = _mm_loadu_ps (reads.offset + m);
-        _mm_storeu_ps (reads.windowP + m, c);
-        _mm_storeu_ps (reads.windowQ + m, _mm_andnot_ps (signBit, sn));
-        _mm_storeu_ps (reads.delayQ + m, _mm_add_ps (_mm_add_ps (_mm_mul_ps (q, len), three), offset));
-        _mm_storeu_ps (reads.delayP + m, _mm_add_ps (_mm_add_ps (_mm_mul_ps (p, len), three), offset));
+        FloatQuad delayQ, delayP, windowQ, windowP;
+        windowsWithinGrain (p, FloatQuad::load (reads.offset + m), len, delayQ, delayP, windowQ, windowP);
+        windowP.store (reads.windowP + m);
+        windowQ.store (reads.windowQ + m);
+        delayQ.store (reads.delayQ + m);
+        delayP.store (reads.delayP + m);
     }
     for (; m < n; ++m)
         grainWindowAt (reads.phase[m], reads.offset[m], length, reads.delayQ[m], reads.delayP[m], reads.windowQ[m],

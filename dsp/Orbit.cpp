@@ -1,5 +1,6 @@
 #include "Orbit.h"
 
+#include "FastMath.h"
 #include "FloatPair.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@ namespace veltra::dsp
 {
 namespace
 {
-
-constexpr float twoPi = 6.2831855f;
 // Highest gain allowed around the feedback loop, so that the tail always dies away.
 constexpr float maxLoopGain = 0.95f;
 // The LFO's sines are worked out this many samples at a time.

@@ -1,6 +1,6 @@
 #include "Reverb.h"
 
-#include "PreciseSin.h"
+#include "FastMath.h"
 
 #include <algorithm>
 #include <cmath>

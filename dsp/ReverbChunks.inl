@@ -28,13 +28,13 @@ inline void readModulated (Reverb& r, const Reverb::BlockSettings& s, float (&ra
         {
             phase[j] += increment[j];
             phase[j] = phase[j] > 1.0 ? phase[j] - 1.0 : phase[j];
-            sine[j][m] = 6.2831855f * (float) phase[j];
+            sine[j][m] = twoPi * (float) phase[j];
         }
     for (int j = 0; j < numModulated; ++j)
     {
         r.modPhases[(size_t) (2 * j)] = phase[j];
         for (int m = 0; m < n; ++m)
-            sine[j][m] = preciseSin (sine[j][m]);
+            sine[j][m] = sinNear (sine[j][m]);
     }
 
     for (int j = 0; j < numModulated; ++j)

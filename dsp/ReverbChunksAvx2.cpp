@@ -6,7 +6,7 @@
 
 #include "Reverb.h"
 
-#include "PreciseSin.h"
+#include "FastMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Warp.h"
 
 #include "CubicPair.h"
-#include "NearMath.h"
+#include "FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,6 @@ namespace veltra::dsp
 {
 namespace
 {
-constexpr float twoPi = 6.2831855f;
-constexpr float pi = 3.1415927f;
 // The LFO and the phaser's coefficients are worked out this many samples at a time.
 constexpr int chunkLength = 64;
 
@@ -28,9 +26,9 @@ struct Sweep
 
     float coefficient (float s) const noexcept
     {
-        const float sweep = (float) exp2Near ((double) (octaves * s));
+        const float sweep = poly::exp2 (octaves * s);
         const float fc = std::clamp (centreHz * sweep, 30.0f, maxCorner);
-        const float k = (float) tanNear ((double) (pi * fc / fs));
+        const float k = tanNear (pi * fc / fs);
         return (1.0f - k) / (1.0f + k);
     }
 };
@@ -175,9 +173,8 @@ void Warp::process (float* left, float* right, const BlockContext& ctx)
             }
             for (int n = 0; n < length; ++n)
             {
-                double sine, cosine;
-                sinCosNear ((double) angles[n], sine, cosine);
-                const float lfoSin = (float) sine, lfoCos = (float) cosine;
+                float lfoSin, lfoCos;
+                sinCosNear (angles[n], lfoSin, lfoCos);
                 sines[0][n] = lfoSin * turnCos[0] + lfoCos * turnSin[0];
                 sines[1][n] = lfoSin * turnCos[1] + lfoCos * turnSin[1];
             }
