@@ -16,24 +16,15 @@ enum Routing { mono = 0, stereo = 1, pingPong = 2 };
 // The sines of the modulation LFO are worked out this many samples at a time.
 constexpr int chunkLength = 64;
 
-// The repeats' soft clip over an array, in place: y = tubeCurve (drive y) / drive * fb, four at a time
-// where SSE is there (the same arithmetic in the same order, so both give the same samples).
+// The repeats' soft clip over an array, in place: y = tubeCurve (drive y) / drive * fb.
 void saturateRun (float* y, int n, float drive, float fb) noexcept
 {
-    int m = 0;
-    const __m128 k = _mm_set1_ps (drive), f = _mm_set1_ps (fb);
-    const __m128 lo = _mm_set1_ps (-4.5f), hi = _mm_set1_ps (4.5f), c9 = _mm_set1_ps (9.0f), c27 = _mm_set1_ps (27.0f);
-    for (; m + 4 <= n; m += 4)
+    mapInPlace (y, n, [drive, fb] (auto v) noexcept
     {
-        const __m128 v = _mm_max_ps (_mm_min_ps (_mm_mul_ps (k, _mm_loadu_ps (y + m)), hi), lo);
-        const __m128 v2 = _mm_mul_ps (v, v);
-        const __m128 shaped = _mm_div_ps (_mm_mul_ps (v, _mm_add_ps (v2, c27)), _mm_add_ps (_mm_mul_ps (_mm_mul_ps (c9, v), v), c27));
-        _mm_storeu_ps (y + m, _mm_mul_ps (_mm_div_ps (shaped, k), f));
-    }
-    for (; m < n; ++m)
-    {
-        y[m] = tubeCurve (drive * y[m]) / drive * fb;
-    }
+        using V = decltype (v);
+        const V k = splat<V> (drive);
+        return tubeCurve (k * v) / k * splat<V> (fb);
+    });
 }
 
 // The smallest of n > 0 values, none of them NaN.
@@ -148,8 +139,6 @@ void Delay::runReverse (float* left, float* right, int numSamples, const RunSett
     FloatPair lowCut = FloatPair::of (lowCutFilters[0].state, lowCutFilters[1].state);
     FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
     const FloatPair glide = FloatPair::both (0.0006f);
-    const FloatPair limit = FloatPair::both (4.5f), negLimit = FloatPair::both (-4.5f);
-    const FloatPair c27 = FloatPair::both (27.0f), c9 = FloatPair::both (9.0f);
     const FloatPair wet = FloatPair::both (r.wet), dry = FloatPair::both (r.dry);
     const DuckFollower follower (duckAttack, duckRelease);
 
@@ -183,10 +172,7 @@ void Delay::runReverse (float* left, float* right, int numSamples, const RunSett
                 tone = tone + ((taps - lowCut) - tone) * r.toneCoefficient;
                 FloatPair y = tone;
                 if (r.saturating)
-                {
-                    const FloatPair v = clamp (r.drive * y, negLimit, limit);
-                    y = v * (v * v + c27) / (c9 * v * v + c27) / r.drive;
-                }
+                    y = tubeCurve (r.drive * y) / r.drive;
                 repeats = y * r.fb;
             }
 

@@ -2,6 +2,7 @@
 
 #include "FastMath.h"
 #include "FloatPair.h"
+#include "TubeCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,18 +104,13 @@ void runPiece (std::array<Svf, 4>& stages, float* left, float* right, int start,
     StagePair first (stages[0], stages[1]), second (stages[2], stages[3]);
     const FloatPair gain = FloatPair::both (p.driveGain), compensation = FloatPair::both (p.driveCompensation);
     const FloatPair dryGain = FloatPair::both (1.0f - p.mix), wetGain = FloatPair::both (p.mix);
-    const FloatPair limit = FloatPair::both (4.5f), negLimit = FloatPair::both (-4.5f);
-    const FloatPair c27 = FloatPair::both (27.0f), c9 = FloatPair::both (9.0f);
 
     auto filterSample = [&] (int n)
     {
         const FloatPair in = FloatPair::of (left[n], right[n]);
         FloatPair d = in;
         if constexpr (driven)
-        {
-            const FloatPair v = clamp (in * gain, negLimit, limit);
-            d = v * (v * v + c27) / (c9 * v * v + c27) * compensation;
-        }
+            d = tubeCurve (in * gain) * compensation;
         FloatPair y = first.template step<type> (d);
         if constexpr (steep)
             y = second.template step<type> (y);

@@ -61,4 +61,16 @@ struct FloatQuad
 
 template <>
 inline FloatQuad splat<FloatQuad> (float x) noexcept { return { _mm_set1_ps (x) }; }
+
+// x[m] = f (x[m]) for m in [0, n), four at a time in quads and the rest one by one; f is written once for a
+// float and a FloatQuad (a generic lambda), so every sample takes the same steps.
+template <typename F>
+inline void mapInPlace (float* x, int n, F f) noexcept
+{
+    int m = 0;
+    for (; m + 4 <= n; m += 4)
+        f (FloatQuad::load (x + m)).store (x + m);
+    for (; m < n; ++m)
+        x[m] = f (x[m]);
+}
 } // namespace veltra::dsp
