@@ -66,46 +66,6 @@ inline void tapRun (const CubicTap& tap, const float* buf, int mask, int writeIn
         out[m] = weights.apply (p[m + 3], p[m + 2], p[m + 1], p[m]);
 }
 
-// out[m] = line.readCubicAhead (delays[m], m) for m in [0, n), n <= maxTapRun: the weights of every
-// sample first, side by side, then the loads, then the sums.
-inline void modulatedReadRun (const DelayLine& line, const float* delays, float* out, int n) noexcept
-{
-    const int mask = line.mask;
-    int whole[maxTapRun];
-    float w0[maxTapRun], w1[maxTapRun], w2[maxTapRun], w3[maxTapRun];
-    for (int m = 0; m < n; ++m)
-    {
-        const float d = CubicWeights::clampedDelay (delays[m], mask);
-        whole[m] = (int) d;
-        CubicWeights::weightsAt (d - (float) whole[m], w0[m], w1[m], w2[m], w3[m]);
-    }
-
-    // A slowly moving delay keeps its whole part over long stretches, and over each stretch the reads
-    // step through the ring one sample at a time: there they are plain loads from one base.
-    const float* const buf = line.buffer.data();
-    for (int start = 0, end = 0; start < n; start = end)
-    {
-        while (end < n && whole[end] == whole[start])
-            ++end;
-        const int oldest = (line.writeIndex + start - whole[start] - 3) & mask;   // the first read's y3
-        if (oldest + (end - start) + 3 <= mask + 1)
-        {
-            const float* const p = buf + oldest;
-            for (int m = start, i = 0; m < end; ++m, ++i)
-                out[m] = CubicWeights::weighted (w0[m], w1[m], w2[m], w3[m], p[i + 3], p[i + 2], p[i + 1], p[i]);
-        }
-        else
-        {
-            for (int m = start; m < end; ++m)
-            {
-                const int b = line.writeIndex + m - whole[m];
-                out[m] = CubicWeights::weighted (w0[m], w1[m], w2[m], w3[m], buf[b & mask], buf[(b - 1) & mask],
-                                                 buf[(b - 2) & mask], buf[(b - 3) & mask]);
-            }
-        }
-    }
-}
-
 // DelayLine::write of in[0..n).
 inline void writeRun (DelayLine& line, const float* in, int n) noexcept
 {

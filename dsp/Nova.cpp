@@ -1,8 +1,9 @@
 #include "Nova.h"
 
+#include "CubicPair.h"
 #include "CubicTap.h"
-#include "FloatPair.h"
 #include "FastMath.h"
+#include "FloatPair.h"
 #include "TubeCurve.h"
 
 #include <algorithm>
@@ -418,46 +419,10 @@ void Nova::grainRun (DelayLine& line, const GrainReads& reads, const float* in, 
 {
     const int first = line.writeIndex;
     writeRun (line, in, n);
-    const float* const buf = line.buffer.data();
-    const int mask = line.mask;
-    int m = 0;
-    // Four samples at once: the clamp and split as in CubicWeights::set, lane by lane, then its weights and
-    // weighted sum on the four lanes.
-    const __m128 one = _mm_set1_ps (1.0f), top = _mm_set1_ps ((float) (mask - 4));
-    const __m128i steps = _mm_setr_epi32 (1, 2, 3, 4);
-    const auto read4 = [&] (const float* delays, int at) noexcept
-    {
-        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_loadu_ps (delays + at), one), top);
-        const __m128i whole = _mm_cvttps_epi32 (d);
-        const __m128 t = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
-        const __m128i base = _mm_sub_epi32 (_mm_add_epi32 (_mm_set1_epi32 (first + at), steps), whole);
-        alignas (16) int i[4];
-        _mm_store_si128 ((__m128i*) i, base);
-        const auto at4 = [&] (int k) noexcept
-        {
-            return _mm_setr_ps (buf[(i[0] - k) & mask], buf[(i[1] - k) & mask], buf[(i[2] - k) & mask],
-                                buf[(i[3] - k) & mask]);
-        };
-        FloatQuad v0, v1, v2, v3;
-        CubicWeights::weightsAt (FloatQuad { t }, v0, v1, v2, v3);
-        return CubicWeights::weighted (v0, v1, v2, v3, FloatQuad { at4 (0) }, FloatQuad { at4 (1) }, FloatQuad { at4 (2) },
-                                       FloatQuad { at4 (3) }).v;
-    };
-    for (; m + 4 <= n; m += 4)
-    {
-        const __m128 ra = read4 (reads.delayQ, m), rb = read4 (reads.delayP, m);
-        _mm_storeu_ps (out + m, _mm_add_ps (_mm_mul_ps (ra, _mm_loadu_ps (reads.windowQ + m)),
-                                            _mm_mul_ps (rb, _mm_loadu_ps (reads.windowP + m))));
-    }
-    for (; m < n; ++m)
-    {
-        CubicWeights a, b;
-        a.set (reads.delayQ[m], mask);
-        b.set (reads.delayP[m], mask);
-        const int ia = first + m + 1 - a.whole, ib = first + m + 1 - b.whole;
-        const float ra = a.apply (buf[ia & mask], buf[(ia - 1) & mask], buf[(ia - 2) & mask], buf[(ia - 3) & mask]);
-        const float rb = b.apply (buf[ib & mask], buf[(ib - 1) & mask], buf[(ib - 2) & mask], buf[(ib - 3) & mask]);
-        out[m] = ra * reads.windowQ[m] + rb * reads.windowP[m];
-    }
+    float tapQ[maxTapRun], tapP[maxTapRun];
+    readCubicRun (line.buffer.data(), line.mask, first + 1, reads.delayQ, tapQ, n);
+    readCubicRun (line.buffer.data(), line.mask, first + 1, reads.delayP, tapP, n);
+    for (int m = 0; m < n; ++m)
+        out[m] = tapQ[m] * reads.windowQ[m] + tapP[m] * reads.windowP[m];
 }
 } // namespace veltra::dsp

@@ -1,5 +1,6 @@
 #include "Reverb.h"
 
+#include "CubicPair.h"
 #include "FastMath.h"
 
 #include <algorithm>

@@ -43,7 +43,8 @@ inline void readModulated (Reverb& r, const Reverb::BlockSettings& s, float (&ra
         float delay[maxChunk];
         for (int m = 0; m < n; ++m)
             delay[m] = s.lineLength[k] + sine[j][m] * s.modDepth;
-        modulatedReadRun (r.lines[(size_t) k], delay, raw[k], n);
+        const DelayLine& line = r.lines[(size_t) k];
+        readCubicRun (line.buffer.data(), line.mask, line.writeIndex, delay, raw[k], n);
     }
 }
 } // namespace

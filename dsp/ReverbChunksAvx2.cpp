@@ -6,6 +6,7 @@
 
 #include "Reverb.h"
 
+#include "CubicPair.h"
 #include "FastMath.h"
 
 #include <algorithm>
