@@ -176,6 +176,14 @@ struct XorShift32
     float nextBipolar() noexcept { return (float) (next() & 0xFFFFFFu) * (1.0f / 8388608.0f) - 1.0f; }
 };
 
+// A free-running LFO phase in cycles one sample on: a whole cycle is taken off once it passes 1.
+inline void advanceCycle (double& phase, double increment) noexcept
+{
+    phase += increment;
+    if (phase > 1.0)
+        phase -= 1.0;
+}
+
 // Cycle length in beats of synced LFO rate index 0..9 (2 bars .. 1/32).
 double lfoSyncBeats (int index) noexcept;
 

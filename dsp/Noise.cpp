@@ -118,9 +118,7 @@ void Noise::process (float* left, float* right, const BlockContext& ctx)
 
         for (int k = 0; k < n; ++k)
         {
-            wowPhase += wowStep;
-            if (wowPhase > 1.0)
-                wowPhase -= 1.0;
+            advanceCycle (wowPhase, wowStep);
             flutterPhase += flutterStep;
             if (flutterPhase > 1.0)
             {

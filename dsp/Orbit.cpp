@@ -195,9 +195,7 @@ void Orbit::process (float* left, float* right, const BlockContext& ctx)
                 const float angle = twoPi * (float) (modPhase - std::floor (modPhase));
                 lfoSin[n] = std::sin (angle);
                 lfoCos[n] = std::cos (angle);
-                modPhase += increment;
-                if (modPhase > 1.0)
-                    modPhase -= 1.0;
+                advanceCycle (modPhase, increment);
             }
             // The channels share only the LFO, so each runs through the chunk on its own.
             (this->*runChannelOf) (0, left + chunk, length, lfoSin, lfoCos, settings[0]);

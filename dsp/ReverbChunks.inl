@@ -26,8 +26,7 @@ inline void readModulated (Reverb& r, const Reverb::BlockSettings& s, float (&ra
     for (int m = 0; m < n; ++m)
         for (int j = 0; j < numModulated; ++j)
         {
-            phase[j] += increment[j];
-            phase[j] = phase[j] > 1.0 ? phase[j] - 1.0 : phase[j];
+            advanceCycle (phase[j], increment[j]);
             sine[j][m] = twoPi * (float) phase[j];
         }
     for (int j = 0; j < numModulated; ++j)

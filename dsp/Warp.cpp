@@ -153,9 +153,7 @@ void Warp::process (float* left, float* right, const BlockContext& ctx)
                 const float lfoCos = std::cos (angle);
                 for (int ch = 0; ch < 2; ++ch)
                     sines[ch][n] = lfoSin * turnCos[ch] + lfoCos * turnSin[ch];
-                modPhase += increment;
-                if (modPhase > 1.0)
-                    modPhase -= 1.0;
+                advanceCycle (modPhase, increment);
             }
         };
 
@@ -167,9 +165,7 @@ void Warp::process (float* left, float* right, const BlockContext& ctx)
             for (int n = 0; n < length; ++n)
             {
                 angles[n] = twoPi * (float) (modPhase - std::floor (modPhase));
-                modPhase += increment;
-                if (modPhase > 1.0)
-                    modPhase -= 1.0;
+                advanceCycle (modPhase, increment);
             }
             for (int n = 0; n < length; ++n)
             {
