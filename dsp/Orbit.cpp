@@ -125,10 +125,8 @@ void Orbit::runChannel (int ch, float* io, int length, const float* lfoSin, cons
 void Orbit::process (float* left, float* right, const BlockContext& ctx)
 {
     const float fs = (float) sampleRate;
-    const bool vintageOn = isOn (params[vintage]);
-
     float tone = params[toneHz];
-    if (vintageOn)
+    if (isOn (params[vintage]))
         tone = std::min (tone, 6500.0f);
     tone = tone < 5.0f ? 5.0f : std::min (tone, 0.49f * fs);
     const float toneCoefficient = OnePole::coefficientFor (tone, fs);
@@ -140,47 +138,8 @@ void Orbit::process (float* left, float* right, const BlockContext& ctx)
     {
         const int numVoices = std::clamp (roundChoice (params[voices]), 0, 2) + 2;
         const double increment = (double) (params[rateHz] / fs);
-        const float spread = params[width];
-
         ChannelSettings settings[2];
-        for (auto& c : settings)
-        {
-            c.baseDelaySamples = params[delayMs] * 0.001f * fs;
-            c.sweepSamples = params[depth] * 6.5f * 0.001f * fs;
-            c.norm = std::sqrt ((float) numVoices);
-            c.dryGain = 1.0f - 0.5f * params[mix];
-            c.wetGain = params[mix];
-            c.vintage = vintageOn;
-        }
-
-        // Voice gains per channel; the right channel mirrors the pan positions.
-        float gainSum = 0.0f;
-        for (int k = 0; k < numVoices; ++k)
-        {
-            const float pan = (2.0f * (float) k / (float) (numVoices - 1) - 1.0f) * spread;
-            settings[0].voiceGain[k] = 1.0f - 0.5f * std::max (pan, 0.0f);
-            settings[1].voiceGain[k] = 1.0f - 0.5f * std::max (-pan, 0.0f);
-            gainSum += settings[0].voiceGain[k];
-        }
-
-        // The summed voices can exceed unity at low frequencies (up to sqrt of the voice count),
-        // so the feedback is held where the loop gain stays below one.
-        const float loopGain = gainSum / settings[0].norm;
-        const float fbLimit = maxLoopGain / loopGain;
-        settings[0].fb = settings[1].fb = std::clamp (params[feedbackGain], -fbLimit, fbLimit);
-
-        const double phaseOffset[2] = { 0.0, 0.25 * (double) spread };
-
-        // Every voice's sine is the shared LFO sine turned by a fixed angle, so one sine and one cosine
-        // per sample serve all voices of both channels: sin(a + b) = sin a cos b + cos a sin b.
-        for (int ch = 0; ch < 2; ++ch)
-            for (int k = 0; k < numVoices; ++k)
-            {
-                const double offset = (double) k / (double) numVoices + phaseOffset[ch];
-                const float angle = twoPi * (float) (offset - std::floor (offset));
-                settings[ch].turnCos[k] = std::cos (angle);
-                settings[ch].turnSin[k] = std::sin (angle);
-            }
+        setChannels (settings, numVoices);
 
         using Runner = void (Orbit::*) (int, float*, int, const float*, const float*, const ChannelSettings&) noexcept;
         const Runner runChannelOf = numVoices == 2 ? &Orbit::runChannel<2>
@@ -204,5 +163,50 @@ void Orbit::process (float* left, float* right, const BlockContext& ctx)
     }
 
     updateLevel (left, right, numSamples);
+}
+
+// The call's settings of both channels: delays, gains, the feedback held below the loop's limit and the
+// voices' turns of the shared LFO.
+void Orbit::setChannels (ChannelSettings (&settings)[2], int numVoices) const noexcept
+{
+    const float fs = (float) sampleRate;
+    const float spread = params[width];
+    for (auto& c : settings)
+    {
+        c.baseDelaySamples = params[delayMs] * 0.001f * fs;
+        c.sweepSamples = params[depth] * 6.5f * 0.001f * fs;
+        c.norm = std::sqrt ((float) numVoices);
+        c.dryGain = 1.0f - 0.5f * params[mix];
+        c.wetGain = params[mix];
+        c.vintage = isOn (params[vintage]);
+    }
+
+    // Voice gains per channel; the right channel mirrors the pan positions.
+    float gainSum = 0.0f;
+    for (int k = 0; k < numVoices; ++k)
+    {
+        const float pan = (2.0f * (float) k / (float) (numVoices - 1) - 1.0f) * spread;
+        settings[0].voiceGain[k] = 1.0f - 0.5f * std::max (pan, 0.0f);
+        settings[1].voiceGain[k] = 1.0f - 0.5f * std::max (-pan, 0.0f);
+        gainSum += settings[0].voiceGain[k];
+    }
+
+    // The summed voices can exceed unity at low frequencies (up to sqrt of the voice count),
+    // so the feedback is held where the loop gain stays below one.
+    const float loopGain = gainSum / settings[0].norm;
+    const float fbLimit = maxLoopGain / loopGain;
+    settings[0].fb = settings[1].fb = std::clamp (params[feedbackGain], -fbLimit, fbLimit);
+
+    // Every voice's sine is the shared LFO sine turned by a fixed angle, so one sine and one cosine
+    // per sample serve all voices of both channels: sin(a + b) = sin a cos b + cos a sin b.
+    const double phaseOffset[2] = { 0.0, 0.25 * (double) spread };
+    for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < numVoices; ++k)
+        {
+            const double offset = (double) k / (double) numVoices + phaseOffset[ch];
+            const float angle = twoPi * (float) (offset - std::floor (offset));
+            settings[ch].turnCos[k] = std::cos (angle);
+            settings[ch].turnSin[k] = std::sin (angle);
+        }
 }
 } // namespace veltra::dsp
