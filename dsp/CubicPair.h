@@ -32,7 +32,8 @@ inline FloatPair readCubicPair (const float* firstBuf, const float* secondBuf, i
 // n <= maxTapRun. A run that reads before it writes must keep every clamped delay's whole part at least n,
 // so that no read reaches a sample of the run itself. The weights of every read come first, side by side
 // (as wide as the build's vectors), then the loads and sums, four reads at a time.
-forcedinline void readCubicRun (const float* buf, int mask, int writeIndex, const float* delays, float* out, int n) noexcept
+forcedinline void readCubicRun (const float* buf, int mask, int writeIndex, const float* delays, float* out,
+                                int n) noexcept
 {
     alignas (16) int whole[maxTapRun];
     alignas (16) float w0[maxTapRun], w1[maxTapRun], w2[maxTapRun], w3[maxTapRun];

@@ -85,8 +85,10 @@ struct RepeatFilters
     FloatPair lowCut, tone, lowCutCoefficient, toneCoefficient;
 
     RepeatFilters (const OnePole (&lowCuts)[2], const OnePole (&tones)[2]) noexcept
-        : lowCut (FloatPair::of (lowCuts[0].state, lowCuts[1].state)), tone (FloatPair::of (tones[0].state, tones[1].state)),
-          lowCutCoefficient (FloatPair::both (lowCuts[0].coefficient)), toneCoefficient (FloatPair::both (tones[0].coefficient))
+        : lowCut (FloatPair::of (lowCuts[0].state, lowCuts[1].state)),
+          tone (FloatPair::of (tones[0].state, tones[1].state)),
+          lowCutCoefficient (FloatPair::both (lowCuts[0].coefficient)),
+          toneCoefficient (FloatPair::both (tones[0].coefficient))
     {
     }
 
@@ -117,7 +119,10 @@ struct Delay::RunSettings
     bool saturating, ducking;
 
     // One step of both sides' times towards their targets.
-    FloatPair glide (FloatPair delays) const noexcept { return delays + (targets - delays) * FloatPair::both (0.0006f); }
+    FloatPair glide (FloatPair delays) const noexcept
+    {
+        return delays + (targets - delays) * FloatPair::both (0.0006f);
+    }
 
     // The writes of one sample into both lines at `slot`: the voice, times the input gain, and the repeats.
     template <int routing>

@@ -56,7 +56,10 @@ struct FloatQuad
     friend FloatQuad operator/ (FloatQuad x, FloatQuad y) noexcept { return { _mm_div_ps (x.v, y.v) }; }
     friend FloatQuad abs (FloatQuad x) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), x.v) }; }
     // std::clamp for finite values.
-    friend FloatQuad clamp (FloatQuad x, FloatQuad lo, FloatQuad hi) noexcept { return { _mm_max_ps (_mm_min_ps (x.v, hi.v), lo.v) }; }
+    friend FloatQuad clamp (FloatQuad x, FloatQuad lo, FloatQuad hi) noexcept
+    {
+        return { _mm_max_ps (_mm_min_ps (x.v, hi.v), lo.v) };
+    }
 };
 
 template <>

@@ -103,7 +103,8 @@ struct Run
 // The run's phases and every random draw, in the generator's order of the single steps: the flutter
 // jitter, the shared draw (the mono noise and the rumble's source), then per channel the noise draw, the
 // click draws and the click's sign.
-forcedinline void drawRun (Noise& noise, const Settings& s, Run& run, double wowStep, double& flutterStep, int n) noexcept
+forcedinline void drawRun (Noise& noise, const Settings& s, Run& run, double wowStep, double& flutterStep,
+                           int n) noexcept
 {
     XorShift32& random = noise.randomState;
     for (int k = 0; k < n; ++k)

@@ -287,7 +287,8 @@ void Nova::loopFilterRun (int n, const RunSettings& r, const float (&loopSeq)[2]
     FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
     for (int m = 0; m < n; ++m)
     {
-        const FloatPair v = FloatPair::of (shifted[0][m], shifted[1][m]) * fbGain + FloatPair::of (x[0][m], x[1][m]) * inputGain;
+        const FloatPair v = FloatPair::of (shifted[0][m], shifted[1][m]) * fbGain
+                            + FloatPair::of (x[0][m], x[1][m]) * inputGain;
         low = low + (v - low) * lowCoeff;
         const FloatPair h = v - low;
         tone = tone + (h - tone) * toneCoeff;
@@ -323,7 +324,8 @@ forcedinline void Nova::advanceGrain (GrainShifter& sh, float length, float rati
 }
 
 // A grain step's phase and random draw, kept for grainWindows.
-forcedinline void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, float ratio, float randomAmount) noexcept
+forcedinline void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, float ratio,
+                                   float randomAmount) noexcept
 {
     advanceGrain (sh, length, ratio, randomAmount);
     reads.phase[m] = sh.phase;

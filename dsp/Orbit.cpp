@@ -70,7 +70,8 @@ inline float voiceSum (const float* buf, int mask, int writeIndex, float lfoSin,
     const int b3 = numVoices > 3 ? _mm_cvtsi128_si32 (_mm_shuffle_epi32 (b, _MM_SHUFFLE (3, 3, 3, 3))) : b0;
     const auto at = [buf, mask, b0, b1, b2, b3] (int k) noexcept
     {
-        return V { _mm_setr_ps (buf[(b0 - k) & mask], buf[(b1 - k) & mask], buf[(b2 - k) & mask], buf[(b3 - k) & mask]) };
+        return V { _mm_setr_ps (buf[(b0 - k) & mask], buf[(b1 - k) & mask], buf[(b2 - k) & mask],
+                                buf[(b3 - k) & mask]) };
     };
     const __m128 taps = (CubicWeights::interpolated (t, at (0), at (1), at (2), at (3)) * V::load (voiceGain)).v;
     // In voice order: ((0 + w0) + w1) + w2 (+ w3).

@@ -71,7 +71,8 @@ forcedinline void diffuseRun (Reverb& r, const Reverb::BlockSettings& s, const f
 // The network's reads over a chunk, before its writes, through the damping filters: only the even lines
 // are modulated; the odd ones (and all of them without modulation) read at their fixed lengths. The
 // eight filters run side by side, sample by sample.
-forcedinline void readNetwork (Reverb& r, const Reverb::BlockSettings& s, float (&o)[numLines][maxChunk], int n) noexcept
+forcedinline void readNetwork (Reverb& r, const Reverb::BlockSettings& s, float (&o)[numLines][maxChunk],
+                               int n) noexcept
 {
     float raw[numLines][maxChunk];
     if (s.modulated)

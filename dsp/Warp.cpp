@@ -128,7 +128,8 @@ void Warp::process (float* left, float* right, const BlockContext& ctx)
 
         // Keep the corner clear of half the sample rate, where the all-pass coefficient flips past -1 and
         // the stages run away.
-        s.sweep = { params[depth] * 2.5f, 180.0f * std::pow (12.0f, params[centre]), std::min (16000.0f, 0.45f * fs), fs };
+        s.sweep = { params[depth] * 2.5f, 180.0f * std::pow (12.0f, params[centre]), std::min (16000.0f, 0.45f * fs),
+                    fs };
 
         // The right channel's sine is the left one turned by the fixed offset angle, so one sine and one
         // cosine per sample serve both: sin(a + b) = sin a cos b + cos a sin b.
@@ -153,7 +154,8 @@ void Warp::process (float* left, float* right, const BlockContext& ctx)
 // coefficients of the next chunk are worked out while the stages run (runPhaserChunk).
 void Warp::runPhaser (float* left, float* right, int numSamples, const CallSettings& s) noexcept
 {
-    const auto runChunk = s.numStages == 4 ? runPhaserChunk<4> : (s.numStages == 8 ? runPhaserChunk<8> : runPhaserChunk<12>);
+    const auto runChunk = s.numStages == 4 ? runPhaserChunk<4>
+                        : (s.numStages == 8 ? runPhaserChunk<8> : runPhaserChunk<12>);
     ChunkValues sines, coefficients[2];
     const int firstLength = std::min (chunkLength, numSamples);
     nearSines (sines, firstLength, s);
@@ -194,8 +196,9 @@ void Warp::runFlanger (float* left, float* right, int numSamples, const CallSett
         for (int n = 0; n < length; ++n)
         {
             const FloatPair sine = FloatPair::of (sines[0][n], sines[1][n]);
-            const FloatPair d = (FloatPair::both (s.flangerBaseMs) + (half * sine + half) * FloatPair::both (s.flangerSweepMs))
-                                * FloatPair::both (0.001f) * FloatPair::both (fs);
+            const FloatPair sweepMs = (half * sine + half) * FloatPair::both (s.flangerSweepMs);
+            const FloatPair d = (FloatPair::both (s.flangerBaseMs) + sweepMs) * FloatPair::both (0.001f)
+                                * FloatPair::both (fs);
             const FloatPair w = readCubicPair (leftBuf, rightBuf, lineMask, writeIndex, d, maxDelay);
             const FloatPair x = FloatPair::of (l[n], r[n]);
             const FloatPair written = clamp (w * s.gains.feedback, negLimit, limit) + x;

@@ -23,7 +23,10 @@ constexpr Exact piExact = 3.141592653589793238462643383279502884L;
 
 // The floats of [low, high] in order, by their bit patterns read as signed magnitudes.
 int64_t orderOf (float x) { return x < 0.0f ? -(int64_t) (bitsOf (x) & 0x7fffffff) : (int64_t) bitsOf (x); }
-float floatAtOrder (int64_t k) { return k < 0 ? floatOf ((int32_t) (-k) | (int32_t) 0x80000000) : floatOf ((int32_t) k); }
+float floatAtOrder (int64_t k)
+{
+    return k < 0 ? floatOf ((int32_t) (-k) | (int32_t) 0x80000000) : floatOf ((int32_t) k);
+}
 
 // About `count` floats spread evenly in order through [low, high], both ends among them.
 template <typename Check>
@@ -129,8 +132,8 @@ TEST_P (FastMath, KeepsItsStatedAccuracyOverItsRange)
     });
 
     std::printf ("[ accuracy ] %-20s worst %.3f ulp at %.9g, worst %.3g at %.9g, %lld of %lld not the nearest float\n",
-                 c.name, worstUlps, (double) worstUlpsAt, worstAbsolute, (double) worstAbsoluteAt, (long long) notNearest,
-                 (long long) tried);
+                 c.name, worstUlps, (double) worstUlpsAt, worstAbsolute, (double) worstAbsoluteAt,
+                 (long long) notNearest, (long long) tried);
     EXPECT_GT (tried, c.count / 2);
     if (c.ulps > 0.0)
         EXPECT_LE (worstUlps, c.ulps + 1.0e-6) << c.name << " at " << worstUlpsAt;
