@@ -32,15 +32,6 @@ struct CubicTap : CubicWeights
     }
 };
 
-// AllPass::process with its read through a tap set for the block.
-inline float allPassStep (AllPass& ap, const CubicTap& tap, float x) noexcept
-{
-    const float w = tap.read (ap.line);
-    const float v = x + ap.gain * w;
-    ap.line.write (v);
-    return w - ap.gain * v;
-}
-
 // Runs over n samples, the same steps as the per-sample calls in the same order, with the line's
 // fields held in locals for the run.
 
@@ -78,7 +69,7 @@ inline void writeRun (DelayLine& line, const float* in, int n) noexcept
     line.writeIndex = (wi + n) & mask;
 }
 
-// allPassStep over x[0..n), in place, n <= maxTapRun.
+// AllPass::process over x[0..n), in place, with its read through a tap set for the block, n <= maxTapRun.
 inline void allPassRun (AllPass& ap, const CubicTap& tap, float* x, int n) noexcept
 {
     float* const buf = ap.line.buffer.data();

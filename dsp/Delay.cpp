@@ -15,6 +15,7 @@ enum Routing { mono = 0, stereo = 1, pingPong = 2 };
 
 // The sines of the modulation LFO are worked out this many samples at a time.
 constexpr int chunkLength = 64;
+static_assert (chunkLength <= maxTapRun, "a chunk's reads are one run of readCubicRun");
 
 // The repeats' soft clip, tubeCurve (drive y) / drive, for a float or lanes of floats.
 template <typename V>

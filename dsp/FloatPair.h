@@ -15,8 +15,6 @@ struct FloatPair
     static FloatPair both (float a) noexcept { return { _mm_set1_ps (a) }; }
     float first() const noexcept { return _mm_cvtss_f32 (v); }
     float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
-    // The two lanes exchanged.
-    FloatPair swapped() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1)) }; }
 
     friend FloatPair operator+ (FloatPair x, FloatPair y) noexcept { return { _mm_add_ps (x.v, y.v) }; }
     friend FloatPair operator- (FloatPair x, FloatPair y) noexcept { return { _mm_sub_ps (x.v, y.v) }; }

@@ -9,6 +9,7 @@ namespace
 constexpr int numLines = Reverb::numLines;
 constexpr int numDiffusers = Reverb::numDiffusers;
 constexpr int maxChunk = Reverb::maxChunk;
+static_assert (maxChunk <= maxTapRun, "a chunk's reads are one run of the run routines");
 
 // The network reads of the modulated (even) lines over a chunk of n samples, before the chunk's writes.
 inline void readModulated (Reverb& r, const Reverb::BlockSettings& s, float (&raw)[numLines][maxChunk],
