@@ -17,9 +17,10 @@
 //   (ulp) of the exact value, or within a stated distance where the value crosses zero.
 // - the ...Near routines work in double and round once to float, so that the result is the float nearest
 //   the exact value but for a rare near-tie, where it may be the float on the other side.
-// Both stay: Noise's wobble and Reverb's modulation both sound in a render that is the same to the bit as
-// when the modules were made, one on each family, and moving the float users (Noise, Nova, Focus) to double
-// costs them several percent.
+// Both stay, for sound and for cost (measured): the reverb's modulated lines on a float sine move its
+// render at full settings by -93 dB of the peak, past what rounding may do (their delays magnify the sine's
+// error, and the network keeps it), and cost a third more, where a float sine does not vectorise; the
+// wobble of Noise on the double sine costs 2 % more, and gains nothing audible.
 namespace veltra::dsp
 {
 // The floats nearest pi and 2 pi, the constants of every angle in dsp/.
