@@ -74,12 +74,6 @@ struct DuckFollower
     }
 };
 
-float cornerCoefficient (float hz, float fs) noexcept
-{
-    const float f = hz < 5.0f ? 5.0f : std::min (hz, 0.49f * fs);
-    return OnePole::coefficientFor (f, fs);
-}
-
 // The repeats' low cut and tone filters of both sides over a run, side by side in a pair (left, right).
 struct RepeatFilters
 {
@@ -421,8 +415,8 @@ void Delay::process (float* left, float* right, const BlockContext& ctx)
     r.saturating = params[color] > 0.01f || isOn (params[saturate]);
     r.ducking = isOn (params[duck]);
 
-    const float toneCoefficient = cornerCoefficient (params[toneHz], fs);
-    const float lowCutCoefficient = cornerCoefficient (params[lowCutHz], fs);
+    const float toneCoefficient = OnePole::coefficientForHeld (params[toneHz], fs);
+    const float lowCutCoefficient = OnePole::coefficientForHeld (params[lowCutHz], fs);
     for (int side = 0; side < 2; ++side)
     {
         toneFilters[side].coefficient = toneCoefficient;

@@ -157,6 +157,18 @@ struct OnePole
 
     // 1 - e^(-2 pi fc / fs)
     static float coefficientFor (float cornerHz, float sampleRate) noexcept;
+
+    // A corner taken as 5 Hz when below it, else held to 0.49 fs at most: the range of the modules'
+    // one-pole corners.
+    static float heldCorner (float cornerHz, float sampleRate) noexcept
+    {
+        return cornerHz < 5.0f ? 5.0f : std::min (cornerHz, 0.49f * sampleRate);
+    }
+
+    static float coefficientForHeld (float cornerHz, float sampleRate) noexcept
+    {
+        return coefficientFor (heldCorner (cornerHz, sampleRate), sampleRate);
+    }
 };
 
 // 32-bit xorshift generator (13, 17, 5), seeded once at construction.

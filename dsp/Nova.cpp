@@ -23,12 +23,6 @@ constexpr float loopSeconds[2] = { 0.113f, 0.131f };
 constexpr float inputGrainScale[2] = { 1.0f, 1.07f };
 constexpr float loopGrainScale[2] = { 1.0f, 0.93f };
 
-float loopCoefficient (float value, float fs) noexcept
-{
-    const float fc = value < 5.0f ? 5.0f : std::min (value, 0.49f * fs);
-    return OnePole::coefficientFor (fc, fs);
-}
-
 // q = (p + 0.5) mod 1 for p in 0..1, by one exact subtraction: the phase of the tap half a grain on.
 inline float halfGrainOn (float p) noexcept
 {
@@ -136,8 +130,8 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
     r.frozen = isOn (params[freeze]);
     r.ratio = std::pow (2.0f, intervalSemitones[intervalIndex] / 12.0f);
 
-    const float toneCoeff = loopCoefficient (params[toneHz], fs);
-    const float lowCoeff = loopCoefficient (params[lowCutHz], fs);
+    const float toneCoeff = OnePole::coefficientForHeld (params[toneHz], fs);
+    const float lowCoeff = OnePole::coefficientForHeld (params[lowCutHz], fs);
     for (int c = 0; c < 2; ++c)
     {
         toneFilters[(size_t) c].coefficient = toneCoeff;

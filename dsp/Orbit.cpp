@@ -129,8 +129,7 @@ void Orbit::process (float* left, float* right, const BlockContext& ctx)
     float tone = params[toneHz];
     if (isOn (params[vintage]))
         tone = std::min (tone, 6500.0f);
-    tone = tone < 5.0f ? 5.0f : std::min (tone, 0.49f * fs);
-    const float toneCoefficient = OnePole::coefficientFor (tone, fs);
+    const float toneCoefficient = OnePole::coefficientForHeld (tone, fs);
     for (auto& filter : toneFilters)
         filter.coefficient = toneCoefficient;
 

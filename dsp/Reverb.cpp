@@ -34,11 +34,6 @@ int spaceTypeIndex (float value) noexcept
     return (int) r;
 }
 
-float clampedCorner (float f, float fs) noexcept
-{
-    return f < 5.0f ? 5.0f : std::min (f, 0.49f * fs);
-}
-
 } // namespace
 
 void Reverb::prepare (double newSampleRate, int)
@@ -135,7 +130,7 @@ void Reverb::setNetwork (BlockSettings& block, const SpaceType& type) noexcept
         block.modIncrement[k] = (1.0 + 0.13 * (double) k) * modRate / sampleRate;
 
     const float dampCorner = frozen ? std::min (0.49f * fs, 20000.0f)
-                                    : clampedCorner (type.dampingFactor * params[dampingHz], fs);
+                                    : OnePole::heldCorner (type.dampingFactor * params[dampingHz], fs);
     const float dampCoefficient = OnePole::coefficientFor (dampCorner, fs);
     for (int k = 0; k < numLines; ++k)
     {
@@ -159,7 +154,7 @@ void Reverb::setInputAndOutput (BlockSettings& block, const SpaceType& type) noe
         d.gain = diffuserGain;
 
     block.lowCutOn = params[lowCutHz] > 21.0f;
-    const float lowCutCoefficient = OnePole::coefficientFor (clampedCorner (params[lowCutHz], fs), fs);
+    const float lowCutCoefficient = OnePole::coefficientForHeld (params[lowCutHz], fs);
     for (auto& f : lowCutFilters)
         f.coefficient = lowCutCoefficient;
 
