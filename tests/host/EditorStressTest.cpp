@@ -41,20 +41,13 @@ void pump (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-// Reads the texts of every parameter with the host's message thread held, as JUCE's VST3 hosting does for
-// each text a host asks for from another thread, and sets a few values in between: at least one round,
-// then until told to stop.
-//
-// The hold is taken through one lock object that outlives the thread. JUCE 7.0.5's MessageManager::Lock
-// lets the waiting thread go on as soon as the message thread has flagged the lock as gained, before that
-// thread has signalled the lock's event; a lock object that lives on the waiting thread's stack, as the
-// one inside every hosted parameter's getText does, can be gone by the time that signal comes, and the
-// message thread then locks a mutex in freed memory. Held from outside, the texts' own locks find the
-// message manager locked by this thread and take no lock of their own.
+// Reads the texts of every parameter from another thread, as a validator does: each of JUCE's hosted
+// parameters takes a lock of the message thread on its own stack for every text. (JUCE 7.0.5's lock let the
+// waiting thread go on, and destroy that lock, before the message thread had signalled it; our builds carry
+// the fix.) It sets a few values in between: at least one round, then until told to stop.
 struct TextReader
 {
     juce::AudioPluginInstance& plugin;
-    juce::MessageManager::Lock& hostLock;
     std::atomic<bool> stop { false }, finished { false };
     std::atomic<int> rounds { 0 }, emptyTexts { 0 };
     std::thread thread { [this] { run(); } };
@@ -67,7 +60,6 @@ struct TextReader
 
         do
         {
-            hostLock.enter();
             for (auto* param : params)
             {
                 const auto text = param->getText (param->getValue(), 1024);
@@ -75,7 +67,6 @@ struct TextReader
                 if (text.isEmpty() || param->getCurrentValueAsText().isEmpty())
                     ++emptyTexts;
             }
-            hostLock.exit();
 
             // As automation: the host passes these on to the plug-in with the next block and its timer.
             for (int k = 0; k < 6; ++k)
@@ -182,9 +173,7 @@ TEST (HostEditorStress, EditorsOpenAndCloseWhileTextsAreReadAndAudioRuns)
         juce::MemoryBlock state;
         plugin->getStateInformation (state);
 
-        // Outlives the reader's thread (see TextReader).
-        juce::MessageManager::Lock hostLock;
-        TextReader reader { *plugin, hostLock };
+        TextReader reader { *plugin };
         AudioRunner audio { *plugin };
 
         for (int opening = 0; opening < openingsPerInstance; ++opening)
