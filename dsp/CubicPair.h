@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CubicTap.h"
 #include "DspRoutines.h"
 #include "FloatPair.h"
 
@@ -26,27 +27,43 @@ inline FloatPair readCubicPair (const float* firstBuf, const float* secondBuf, i
     return CubicWeights::weighted (v0, v1, v2, v3, y0, y1, y2, y3);
 }
 
-// Reads of a run of samples that all come before the run's writes: out[m] = line.readCubicAhead
-// (delays[m], m) for the line whose buffer, mask and write index are given. The caller makes sure no read
-// reaches a sample the run itself is about to write, that is every clamped delay's whole part is at
-// least n.
-inline void readCubicRun (const float* buf, int mask, int writeIndex, const float* delays, float* out, int n) noexcept
+// A run of cubic reads, each at its own delay: out[m] is the read at delays[m] with the line's write index
+// at writeIndex + m (so line.readCubicAhead (delays[m], m) when writeIndex is the line's), for m in [0, n),
+// n <= maxTapRun. A run that reads before it writes must keep every clamped delay's whole part at least n,
+// so that no read reaches a sample of the run itself. The weights of every read come first, side by side
+// (as wide as the build's vectors), then the loads and sums, four reads at a time.
+forcedinline void readCubicRun (const float* buf, int mask, int writeIndex, const float* delays, float* out,
+                                int n) noexcept
 {
+    alignas (16) int whole[maxTapRun];
+    alignas (16) float w0[maxTapRun], w1[maxTapRun], w2[maxTapRun], w3[maxTapRun];
+    for (int m = 0; m < n; ++m)
+    {
+        const float d = CubicWeights::clampedDelay (delays[m], mask);
+        whole[m] = (int) d;
+        CubicWeights::weightsAt (d - (float) whole[m], w0[m], w1[m], w2[m], w3[m]);
+    }
+
+    const __m128i masks = _mm_set1_epi32 (mask), steps = _mm_setr_epi32 (0, 1, 2, 3), three = _mm_set1_epi32 (3);
     int m = 0;
-#if VELTRA_FLOAT_PAIR_SSE
-    const __m128 one = _mm_set1_ps (1.0f), top = _mm_set1_ps ((float) (mask - 4));
-    const __m128i masks = _mm_set1_epi32 (mask);
-    const __m128i steps = _mm_setr_epi32 (0, 1, 2, 3);
-    const __m128i three = _mm_set1_epi32 (3);
     for (; m + 4 <= n; m += 4)
     {
-        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_loadu_ps (delays + m), one), top);
-        const __m128i whole = _mm_cvttps_epi32 (d);
-        const FloatQuad t { _mm_sub_ps (d, _mm_cvtepi32_ps (whole)) };
-        const __m128i b = _mm_sub_epi32 (_mm_add_epi32 (_mm_set1_epi32 (writeIndex + m), steps), whole);
+        const __m128i wholes = _mm_load_si128 ((const __m128i*) (whole + m));
+        const __m128i b = _mm_sub_epi32 (_mm_add_epi32 (_mm_set1_epi32 (writeIndex + m), steps), wholes);
         const __m128i newest = _mm_and_si128 (b, masks);
         FloatQuad y0, y1, y2, y3;
-        if (_mm_movemask_epi8 (_mm_cmplt_epi32 (newest, three)) == 0)
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (wholes, _mm_shuffle_epi32 (wholes, 0))) == 0xFFFF
+            && _mm_movemask_epi8 (_mm_cmplt_epi32 (newest, three)) == 0)
+        {
+            // A delay that moves slowly keeps its whole part, and then the four reads step through the ring
+            // one sample at a time: unless they wrap, their samples are seven in a row, four loads.
+            const float* const p = buf + _mm_cvtsi128_si32 (newest) - 3;
+            y3.v = _mm_loadu_ps (p);
+            y2.v = _mm_loadu_ps (p + 1);
+            y1.v = _mm_loadu_ps (p + 2);
+            y0.v = _mm_loadu_ps (p + 3);
+        }
+        else if (_mm_movemask_epi8 (_mm_cmplt_epi32 (newest, three)) == 0)
         {
             // No read wraps round the end of the ring: each read's four samples lie side by side, oldest
             // first, so one load per read and a transpose give the four samples of all four reads.
@@ -70,17 +87,14 @@ inline void readCubicRun (const float* buf, int mask, int writeIndex, const floa
             y2.v = _mm_setr_ps (buf[i2[0]], buf[i2[1]], buf[i2[2]], buf[i2[3]]);
             y3.v = _mm_setr_ps (buf[i3[0]], buf[i3[1]], buf[i3[2]], buf[i3[3]]);
         }
-        FloatQuad v0, v1, v2, v3;
-        CubicWeights::weightsAt (t, v0, v1, v2, v3);
-        _mm_storeu_ps (out + m, CubicWeights::weighted (v0, v1, v2, v3, y0, y1, y2, y3).v);
+        CubicWeights::weighted (FloatQuad::load (w0 + m), FloatQuad::load (w1 + m), FloatQuad::load (w2 + m),
+                                FloatQuad::load (w3 + m), y0, y1, y2, y3).store (out + m);
     }
-#endif
     for (; m < n; ++m)
     {
-        CubicWeights c;
-        c.set (delays[m], mask);
-        const int b = writeIndex + m - c.whole;
-        out[m] = c.apply (buf[b & mask], buf[(b - 1) & mask], buf[(b - 2) & mask], buf[(b - 3) & mask]);
+        const int b = writeIndex + m - whole[m];
+        out[m] = CubicWeights::weighted (w0[m], w1[m], w2[m], w3[m], buf[b & mask], buf[(b - 1) & mask],
+                                         buf[(b - 2) & mask], buf[(b - 3) & mask]);
     }
 }
 } // namespace veltra::dsp

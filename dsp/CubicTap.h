@@ -32,15 +32,6 @@ struct CubicTap : CubicWeights
     }
 };
 
-// AllPass::process with its read through a tap set for the block.
-inline float allPassStep (AllPass& ap, const CubicTap& tap, float x) noexcept
-{
-    const float w = tap.read (ap.line);
-    const float v = x + ap.gain * w;
-    ap.line.write (v);
-    return w - ap.gain * v;
-}
-
 // Runs over n samples, the same steps as the per-sample calls in the same order, with the line's
 // fields held in locals for the run.
 
@@ -66,46 +57,6 @@ inline void tapRun (const CubicTap& tap, const float* buf, int mask, int writeIn
         out[m] = weights.apply (p[m + 3], p[m + 2], p[m + 1], p[m]);
 }
 
-// out[m] = line.readCubicAhead (delays[m], m) for m in [0, n), n <= maxTapRun: the weights of every
-// sample first, side by side, then the loads, then the sums.
-inline void modulatedReadRun (const DelayLine& line, const float* delays, float* out, int n) noexcept
-{
-    const int mask = line.mask;
-    int whole[maxTapRun];
-    float w0[maxTapRun], w1[maxTapRun], w2[maxTapRun], w3[maxTapRun];
-    for (int m = 0; m < n; ++m)
-    {
-        const float d = CubicWeights::clampedDelay (delays[m], mask);
-        whole[m] = (int) d;
-        CubicWeights::weightsAt (d - (float) whole[m], w0[m], w1[m], w2[m], w3[m]);
-    }
-
-    // A slowly moving delay keeps its whole part over long stretches, and over each stretch the reads
-    // step through the ring one sample at a time: there they are plain loads from one base.
-    const float* const buf = line.buffer.data();
-    for (int start = 0, end = 0; start < n; start = end)
-    {
-        while (end < n && whole[end] == whole[start])
-            ++end;
-        const int oldest = (line.writeIndex + start - whole[start] - 3) & mask;   // the first read's y3
-        if (oldest + (end - start) + 3 <= mask + 1)
-        {
-            const float* const p = buf + oldest;
-            for (int m = start, i = 0; m < end; ++m, ++i)
-                out[m] = CubicWeights::weighted (w0[m], w1[m], w2[m], w3[m], p[i + 3], p[i + 2], p[i + 1], p[i]);
-        }
-        else
-        {
-            for (int m = start; m < end; ++m)
-            {
-                const int b = line.writeIndex + m - whole[m];
-                out[m] = CubicWeights::weighted (w0[m], w1[m], w2[m], w3[m], buf[b & mask], buf[(b - 1) & mask],
-                                                 buf[(b - 2) & mask], buf[(b - 3) & mask]);
-            }
-        }
-    }
-}
-
 // DelayLine::write of in[0..n).
 inline void writeRun (DelayLine& line, const float* in, int n) noexcept
 {
@@ -118,7 +69,7 @@ inline void writeRun (DelayLine& line, const float* in, int n) noexcept
     line.writeIndex = (wi + n) & mask;
 }
 
-// allPassStep over x[0..n), in place, n <= maxTapRun.
+// AllPass::process over x[0..n), in place, with its read through a tap set for the block, n <= maxTapRun.
 inline void allPassRun (AllPass& ap, const CubicTap& tap, float* x, int n) noexcept
 {
     float* const buf = ap.line.buffer.data();

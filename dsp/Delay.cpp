@@ -1,7 +1,7 @@
 #include "Delay.h"
 
 #include "CubicPair.h"
-#include "PreciseSin.h"
+#include "FastMath.h"
 #include "TubeCurve.h"
 
 #include <algorithm>
@@ -15,27 +15,20 @@ enum Routing { mono = 0, stereo = 1, pingPong = 2 };
 
 // The sines of the modulation LFO are worked out this many samples at a time.
 constexpr int chunkLength = 64;
+static_assert (chunkLength <= maxTapRun, "a chunk's reads are one run of readCubicRun");
 
-// The repeats' soft clip over an array, in place: y = tubeCurve (drive y) / drive * fb, four at a time
-// where SSE is there (the same arithmetic in the same order, so both give the same samples).
+// The repeats' soft clip, tubeCurve (drive y) / drive, for a float or lanes of floats.
+template <typename V>
+inline V saturated (V y, float drive) noexcept
+{
+    const V k = splat<V> (drive);
+    return tubeCurve (k * y) / k;
+}
+
+// The saturated repeats times the feedback, over an array in place.
 void saturateRun (float* y, int n, float drive, float fb) noexcept
 {
-    int m = 0;
-#if VELTRA_FLOAT_PAIR_SSE
-    const __m128 k = _mm_set1_ps (drive), f = _mm_set1_ps (fb);
-    const __m128 lo = _mm_set1_ps (-4.5f), hi = _mm_set1_ps (4.5f), c9 = _mm_set1_ps (9.0f), c27 = _mm_set1_ps (27.0f);
-    for (; m + 4 <= n; m += 4)
-    {
-        const __m128 v = _mm_max_ps (_mm_min_ps (_mm_mul_ps (k, _mm_loadu_ps (y + m)), hi), lo);
-        const __m128 v2 = _mm_mul_ps (v, v);
-        const __m128 shaped = _mm_div_ps (_mm_mul_ps (v, _mm_add_ps (v2, c27)), _mm_add_ps (_mm_mul_ps (_mm_mul_ps (c9, v), v), c27));
-        _mm_storeu_ps (y + m, _mm_mul_ps (_mm_div_ps (shaped, k), f));
-    }
-#endif
-    for (; m < n; ++m)
-    {
-        y[m] = tubeCurve (drive * y[m]) / drive * fb;
-    }
+    mapInPlace (y, n, [drive, fb] (auto v) noexcept { return saturated (v, drive) * splat<decltype (v)> (fb); });
 }
 
 // The smallest of n > 0 values, none of them NaN.
@@ -43,7 +36,6 @@ float smallest (const float* x, int n) noexcept
 {
     float least = x[0];
     int m = 0;
-#if VELTRA_FLOAT_PAIR_SSE
     if (n >= 4)
     {
         __m128 v = _mm_loadu_ps (x);
@@ -53,7 +45,6 @@ float smallest (const float* x, int n) noexcept
         v = _mm_min_ss (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
         least = _mm_cvtss_f32 (v);
     }
-#endif
     for (; m < n; ++m)
         least = std::min (least, x[m]);
     return least;
@@ -83,20 +74,87 @@ struct DuckFollower
     }
 };
 
-float cornerCoefficient (float hz, float fs) noexcept
+// The repeats' low cut and tone filters of both sides over a run, side by side in a pair (left, right).
+struct RepeatFilters
 {
-    const float f = hz < 5.0f ? 5.0f : std::min (hz, 0.49f * fs);
-    return OnePole::coefficientFor (f, fs);
-}
+    FloatPair lowCut, tone, lowCutCoefficient, toneCoefficient;
+
+    RepeatFilters (const OnePole (&lowCuts)[2], const OnePole (&tones)[2]) noexcept
+        : lowCut (FloatPair::of (lowCuts[0].state, lowCuts[1].state)),
+          tone (FloatPair::of (tones[0].state, tones[1].state)),
+          lowCutCoefficient (FloatPair::both (lowCuts[0].coefficient)),
+          toneCoefficient (FloatPair::both (tones[0].coefficient))
+    {
+    }
+
+    // The taps through the low cut (taps - its state) and then the tone low-pass.
+    FloatPair step (FloatPair taps) noexcept
+    {
+        lowCut = lowCut + (taps - lowCut) * lowCutCoefficient;
+        tone = tone + ((taps - lowCut) - tone) * toneCoefficient;
+        return tone;
+    }
+
+    void storeInto (OnePole (&lowCuts)[2], OnePole (&tones)[2]) const noexcept
+    {
+        lowCuts[0].state = lowCut.first();
+        lowCuts[1].state = lowCut.second();
+        tones[0].state = tone.first();
+        tones[1].state = tone.second();
+    }
+};
 } // namespace
 
 // What one call works with, fixed for the call.
 struct Delay::RunSettings
 {
-    FloatPair targets, toneCoefficient, lowCutCoefficient, drive, fb, panGains;
-    float depth, wet, dry, inputGain, width;
+    FloatPair targets;
+    float drive, fb, depth, wet, dry, inputGain, width, panLeft, panRight;
     double increment;
     bool saturating, ducking;
+
+    // One step of both sides' times towards their targets.
+    FloatPair glide (FloatPair delays) const noexcept
+    {
+        return delays + (targets - delays) * FloatPair::both (0.0006f);
+    }
+
+    // The writes of one sample into both lines at `slot`: the voice, times the input gain, and the repeats.
+    template <int routing>
+    void writeInputs (float* leftBuf, float* rightBuf, int slot, float xL, float xR, float repeatLeft,
+                      float repeatRight) const noexcept
+    {
+        const float monoIn = (xL + xR) * 0.5f;
+        if constexpr (routing == mono)
+        {
+            leftBuf[slot] = monoIn * inputGain + repeatLeft;
+            rightBuf[slot] = monoIn * inputGain + repeatRight;
+        }
+        else if constexpr (routing == stereo)
+        {
+            leftBuf[slot] = xL * inputGain + repeatLeft;
+            rightBuf[slot] = xR * inputGain + repeatRight;
+        }
+        else
+        {
+            // The voice enters on the left; each repeat crosses to the other side.
+            leftBuf[slot] = monoIn * inputGain + repeatRight;
+            rightBuf[slot] = repeatLeft;
+        }
+    }
+
+    // One output sample of both channels, in place of the dry input: the taps as mid and side (the side
+    // scaled by the width; mono takes the left tap for both), panned, ducked, wet, plus the dry input.
+    template <int routing>
+    void mixOutput (float tapLeft, float tapRight, float duckGain, float& left, float& right) const noexcept
+    {
+        const float a = tapLeft;
+        const float b = routing == mono ? a : tapRight;
+        const float mid = (a + b) * 0.5f;
+        const float side = (a - b) * 0.5f * width;
+        left = (mid + side) * panLeft * wet * duckGain + left * dry;
+        right = (mid - side) * panRight * wet * duckGain + right * dry;
+    }
 };
 
 void Delay::prepare (double newSampleRate, int)
@@ -127,7 +185,6 @@ void Delay::reset()
 // Two grains half a grain apart, each read moving back one sample per sample under a half-sine window.
 float Delay::reverseTap (int side) noexcept
 {
-    constexpr float pi = 3.1415927f;
     float& phase = reversePhases[side];
     phase += 1.0f;
     const float r = std::max (delaySamples[side], 64.0f);
@@ -150,102 +207,50 @@ void Delay::runReverse (float* left, float* right, int numSamples, const RunSett
     int writeIndex = lines[0].writeIndex;
 
     FloatPair glided = FloatPair::of (delaySamples[0], delaySamples[1]);
-    FloatPair lowCut = FloatPair::of (lowCutFilters[0].state, lowCutFilters[1].state);
-    FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
-    const FloatPair glide = FloatPair::both (0.0006f);
-    const FloatPair limit = FloatPair::both (4.5f), negLimit = FloatPair::both (-4.5f);
-    const FloatPair c27 = FloatPair::both (27.0f), c9 = FloatPair::both (9.0f);
-    const FloatPair wet = FloatPair::both (r.wet), dry = FloatPair::both (r.dry);
+    RepeatFilters filters (lowCutFilters, toneFilters);
     const DuckFollower follower (duckAttack, duckRelease);
 
+    for (int i = 0; i < numSamples; ++i)
     {
-        for (int i = 0; i < numSamples; ++i)
+        // Both taps are read before this sample is written.
+        glided = r.glide (glided);
+        advanceCycle (modPhase, r.increment);   // the LFO runs on unheard
+        delaySamples[0] = glided.first();
+        delaySamples[1] = glided.second();
+        lines[0].writeIndex = lines[1].writeIndex = writeIndex;
+        const float tapLeft = reverseTap (0);
+        const FloatPair taps = FloatPair::of (tapLeft, reverseTap (1));
+
+        FloatPair repeats = taps;
+        if constexpr (! frozen)
         {
-            const float xL = left[i];
-            const float xR = right[i];
-            const float monoIn = (xL + xR) * 0.5f;
-
-            // Both taps are read before this sample is written.
-            glided = glided + (r.targets - glided) * glide;
-            // The LFO runs on unheard.
-            modPhase += r.increment;
-            if (modPhase > 1.0)
-                modPhase -= 1.0;
-            delaySamples[0] = glided.first();
-            delaySamples[1] = glided.second();
-            lines[0].writeIndex = lines[1].writeIndex = writeIndex;
-            const float tapLeft = reverseTap (0);
-            const FloatPair taps = FloatPair::of (tapLeft, reverseTap (1));
-
-            FloatPair repeats;
-            if constexpr (frozen)
-            {
-                repeats = taps * r.fb;
-            }
-            else
-            {
-                lowCut = lowCut + (taps - lowCut) * r.lowCutCoefficient;
-                tone = tone + ((taps - lowCut) - tone) * r.toneCoefficient;
-                FloatPair y = tone;
-                if (r.saturating)
-                {
-                    const FloatPair v = clamp (r.drive * y, negLimit, limit);
-                    y = v * (v * v + c27) / (c9 * v * v + c27) / r.drive;
-                }
-                repeats = y * r.fb;
-            }
-
-            const float repeatLeft = repeats.first(), repeatRight = repeats.second();
-            if constexpr (routing == mono)
-            {
-                leftBuf[writeIndex] = monoIn * r.inputGain + repeatLeft;
-                rightBuf[writeIndex] = monoIn * r.inputGain + repeatRight;
-            }
-            else if constexpr (routing == stereo)
-            {
-                leftBuf[writeIndex] = xL * r.inputGain + repeatLeft;
-                rightBuf[writeIndex] = xR * r.inputGain + repeatRight;
-            }
-            else
-            {
-                // The voice enters on the left; each repeat crosses to the other side.
-                leftBuf[writeIndex] = monoIn * r.inputGain + repeatRight;
-                rightBuf[writeIndex] = repeatLeft;
-            }
-            writeIndex = (writeIndex + 1) & mask;
-
-            const float a = taps.first();
-            const float b = routing == mono ? a : taps.second();
-            const float mid = (a + b) * 0.5f;
-            const float side = (a - b) * 0.5f * r.width;
-
-            if (r.ducking)
-            {
-                FloatPair envelope = FloatPair::both (duckEnvelope), gain = FloatPair::both (duckGain);
-                follower.step (std::abs (monoIn), envelope, gain);
-                duckEnvelope = envelope.first();
-                duckGain = gain.first();
-            }
-            else
-            {
-                duckGain = 1.0f;
-            }
-
-            const FloatPair out = (FloatPair::both (mid) + FloatPair::of (side, -side)) * r.panGains * wet
-                                      * FloatPair::both (duckGain)
-                                  + FloatPair::of (xL, xR) * dry;
-            left[i] = out.first();
-            right[i] = out.second();
+            repeats = filters.step (taps);
+            if (r.saturating)
+                repeats = saturated (repeats, r.drive);
         }
+        repeats = repeats * FloatPair::both (r.fb);
+        r.writeInputs<routing> (leftBuf, rightBuf, writeIndex, left[i], right[i], repeats.first(), repeats.second());
+        writeIndex = (writeIndex + 1) & mask;
+
+        if (r.ducking)
+        {
+            FloatPair envelope = FloatPair::both (duckEnvelope), gain = FloatPair::both (duckGain);
+            follower.step (std::abs ((left[i] + right[i]) * 0.5f), envelope, gain);
+            duckEnvelope = envelope.first();
+            duckGain = gain.first();
+        }
+        else
+        {
+            duckGain = 1.0f;
+        }
+        r.mixOutput<routing> (taps.first(), taps.second(), duckGain, left[i], right[i]);
     }
 
     lines[0].writeIndex = lines[1].writeIndex = writeIndex;
     delaySamples[0] = glided.first();
     delaySamples[1] = glided.second();
-    lowCutFilters[0].state = lowCut.first();
-    lowCutFilters[1].state = lowCut.second();
-    toneFilters[0].state = tone.first();
-    toneFilters[1].state = tone.second();
+    if constexpr (! frozen)
+        filters.storeInto (lowCutFilters, toneFilters);
 }
 
 // The block in chunks. The glide and the modulation give every sample's read position first; then,
@@ -257,7 +262,6 @@ void Delay::run (float* left, float* right, int numSamples, const RunSettings& r
 {
     const int mask = lines[0].mask;
     const float maxDelay = (float) (mask - 4);
-    const FloatPair glide = FloatPair::both (0.0006f);
     FloatPair glided = FloatPair::of (delaySamples[0], delaySamples[1]);
 
     float delaysLeft[chunkLength], delaysRight[chunkLength], swings[chunkLength];
@@ -268,21 +272,19 @@ void Delay::run (float* left, float* right, int numSamples, const RunSettings& r
         // The LFO's phases one after the other, then their sines side by side.
         for (int n = 0; n < length; ++n)
         {
-            swings[n] = 6.2831855f * (float) modPhase;
-            modPhase += r.increment;
-            if (modPhase > 1.0)
-                modPhase -= 1.0;
+            swings[n] = twoPi * (float) modPhase;
+            advanceCycle (modPhase, r.increment);
         }
         const float depth = r.depth;
         for (int n = 0; n < length; ++n)
-            swings[n] = preciseSin (swings[n]) * depth;
+            swings[n] = sinNear (swings[n]) * depth;
 
         // The glide step by step until it stands still: once a step leaves both times as they are, so
         // does every later step.
         int n = 0;
         for (; n < length; ++n)
         {
-            const FloatPair next = glided + (r.targets - glided) * glide;
+            const FloatPair next = r.glide (glided);
             if (next.first() == glided.first() && next.second() == glided.second())
                 break;
             glided = next;
@@ -322,8 +324,9 @@ void Delay::run (float* left, float* right, int numSamples, const RunSettings& r
 // each over the whole piece.
 template <int routing, bool frozen>
 void Delay::runPiece (float* left, float* right, int length, const float* delaysLeft, const float* delaysRight,
-                      const RunSettings& r) noexcept
+                      const RunSettings& settings) noexcept
 {
+    const RunSettings r = settings;   // a local copy, which the stores to the samples and lines cannot alias
     float* const leftBuf = lines[0].buffer.data();
     float* const rightBuf = lines[1].buffer.data();
     const int mask = lines[0].mask;
@@ -334,11 +337,8 @@ void Delay::runPiece (float* left, float* right, int length, const float* delays
     readCubicRun (rightBuf, mask, writeIndex, delaysRight, tapsRight, length);
 
     // The two recursions, the repeats' filters and the ducking follower, side by side in one loop.
-    const float fb = r.fb.first();
     float repeatsLeft[chunkLength], repeatsRight[chunkLength], duckGains[chunkLength];
-    FloatPair lowCut = FloatPair::of (lowCutFilters[0].state, lowCutFilters[1].state);
-    FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
-    const FloatPair lowCutCoefficient = r.lowCutCoefficient, toneCoefficient = r.toneCoefficient;
+    RepeatFilters filters (lowCutFilters, toneFilters);
     const bool ducking = r.ducking;
     FloatPair envelope = FloatPair::both (duckEnvelope), gain = FloatPair::both (duckGain);
     const DuckFollower follower (duckAttack, duckRelease);
@@ -346,11 +346,9 @@ void Delay::runPiece (float* left, float* right, int length, const float* delays
     {
         if constexpr (! frozen)
         {
-            const FloatPair taps = FloatPair::of (tapsLeft[n], tapsRight[n]);
-            lowCut = lowCut + (taps - lowCut) * lowCutCoefficient;
-            tone = tone + ((taps - lowCut) - tone) * toneCoefficient;
-            repeatsLeft[n] = tone.first();
-            repeatsRight[n] = tone.second();
+            const FloatPair filtered = filters.step (FloatPair::of (tapsLeft[n], tapsRight[n]));
+            repeatsLeft[n] = filtered.first();
+            repeatsRight[n] = filtered.second();
         }
         if (ducking)
             follower.step (std::abs ((left[n] + right[n]) * 0.5f), envelope, gain);
@@ -361,6 +359,7 @@ void Delay::runPiece (float* left, float* right, int length, const float* delays
     duckEnvelope = envelope.first();
     duckGain = gain.first();
 
+    const float fb = r.fb;
     if constexpr (frozen)
     {
         for (int n = 0; n < length; ++n)
@@ -371,15 +370,11 @@ void Delay::runPiece (float* left, float* right, int length, const float* delays
     }
     else
     {
-        lowCutFilters[0].state = lowCut.first();
-        lowCutFilters[1].state = lowCut.second();
-        toneFilters[0].state = tone.first();
-        toneFilters[1].state = tone.second();
-
+        filters.storeInto (lowCutFilters, toneFilters);
         if (r.saturating)
         {
-            saturateRun (repeatsLeft, length, r.drive.first(), fb);
-            saturateRun (repeatsRight, length, r.drive.first(), fb);
+            saturateRun (repeatsLeft, length, r.drive, fb);
+            saturateRun (repeatsRight, length, r.drive, fb);
         }
         else
         {
@@ -391,41 +386,13 @@ void Delay::runPiece (float* left, float* right, int length, const float* delays
         }
     }
 
-    const float inputGain = r.inputGain;
     for (int n = 0; n < length; ++n)
-    {
-        const int slot = (writeIndex + n) & mask;
-        const float monoIn = (left[n] + right[n]) * 0.5f;
-        if constexpr (routing == mono)
-        {
-            leftBuf[slot] = monoIn * inputGain + repeatsLeft[n];
-            rightBuf[slot] = monoIn * inputGain + repeatsRight[n];
-        }
-        else if constexpr (routing == stereo)
-        {
-            leftBuf[slot] = left[n] * inputGain + repeatsLeft[n];
-            rightBuf[slot] = right[n] * inputGain + repeatsRight[n];
-        }
-        else
-        {
-            // The voice enters on the left; each repeat crosses to the other side.
-            leftBuf[slot] = monoIn * inputGain + repeatsRight[n];
-            rightBuf[slot] = repeatsLeft[n];
-        }
-    }
+        r.writeInputs<routing> (leftBuf, rightBuf, (writeIndex + n) & mask, left[n], right[n], repeatsLeft[n],
+                                repeatsRight[n]);
     lines[0].writeIndex = lines[1].writeIndex = (writeIndex + length) & mask;
 
-    const float panLeft = r.panGains.first(), panRight = r.panGains.second();
-    const float spread = r.width, wet = r.wet, dry = r.dry;
     for (int n = 0; n < length; ++n)
-    {
-        const float a = tapsLeft[n];
-        const float b = routing == mono ? a : tapsRight[n];
-        const float mid = (a + b) * 0.5f;
-        const float side = (a - b) * 0.5f * spread;
-        left[n] = (mid + side) * panLeft * wet * duckGains[n] + left[n] * dry;
-        right[n] = (mid - side) * panRight * wet * duckGains[n] + right[n] * dry;
-    }
+        r.mixOutput<routing> (tapsLeft[n], tapsRight[n], duckGains[n], left[n], right[n]);
 }
 
 void Delay::process (float* left, float* right, const BlockContext& ctx)
@@ -443,20 +410,18 @@ void Delay::process (float* left, float* right, const BlockContext& ctx)
 
     RunSettings r;
     const float fb = frozen ? 1.0f : std::min (params[feedback], 0.98f);
-    r.fb = FloatPair::both (fb);
-    r.drive = FloatPair::both (params[color] * 2.2f + 1.0f + (isOn (params[saturate]) ? 0.9f : 0.0f));
+    r.fb = fb;
+    r.drive = params[color] * 2.2f + 1.0f + (isOn (params[saturate]) ? 0.9f : 0.0f);
     r.saturating = params[color] > 0.01f || isOn (params[saturate]);
     r.ducking = isOn (params[duck]);
 
-    const float toneCoefficient = cornerCoefficient (params[toneHz], fs);
-    const float lowCutCoefficient = cornerCoefficient (params[lowCutHz], fs);
+    const float toneCoefficient = OnePole::coefficientForHeld (params[toneHz], fs);
+    const float lowCutCoefficient = OnePole::coefficientForHeld (params[lowCutHz], fs);
     for (int side = 0; side < 2; ++side)
     {
         toneFilters[side].coefficient = toneCoefficient;
         lowCutFilters[side].coefficient = lowCutCoefficient;
     }
-    r.toneCoefficient = FloatPair::both (toneCoefficient);
-    r.lowCutCoefficient = FloatPair::both (lowCutCoefficient);
 
     const float targets[2] = { fs * (float) timeLeft, fs * (float) (routing == mono ? timeLeft : timeRight) };
     for (int side = 0; side < 2; ++side)
@@ -471,7 +436,8 @@ void Delay::process (float* left, float* right, const BlockContext& ctx)
         r.wet = std::min (2.0f * params[mix], 1.0f);
         r.dry = std::min (2.0f * (1.0f - params[mix]), 1.0f);
         const float panValue = params[pan];
-        r.panGains = FloatPair::of (panValue > 0.0f ? 1.0f - panValue : 1.0f, panValue < 0.0f ? 1.0f + panValue : 1.0f);
+        r.panLeft = panValue > 0.0f ? 1.0f - panValue : 1.0f;
+        r.panRight = panValue < 0.0f ? 1.0f + panValue : 1.0f;
         r.increment = (double) (params[modRateHz] / fs);
         r.inputGain = frozen ? 0.0f : 1.0f;
         r.width = params[width];

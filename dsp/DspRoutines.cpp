@@ -1,5 +1,7 @@
 #include "DspRoutines.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,7 +37,7 @@ void Svf::setCoefficients (float cutoff, float q, double sampleRate) noexcept
 {
     const float fs = (float) sampleRate;
     const float fc = cutoff < 10.0f ? 10.0f : std::min (cutoff, 0.45f * fs);
-    g = std::tan (fc * 3.1415927f / fs);
+    g = std::tan (fc * pi / fs);
     k = 1.0f / std::max (q, 0.05f);
     a1 = 1.0f / (1.0f + g * (g + k));
     a2 = g * a1;
@@ -44,7 +46,7 @@ void Svf::setCoefficients (float cutoff, float q, double sampleRate) noexcept
 
 float OnePole::coefficientFor (float cornerHz, float sampleRate) noexcept
 {
-    return 1.0f - std::exp (-6.2831855f * cornerHz / sampleRate);
+    return 1.0f - std::exp (-twoPi * cornerHz / sampleRate);
 }
 
 double lfoSyncBeats (int index) noexcept
@@ -80,7 +82,7 @@ float lfoShape (double phase, int shape) noexcept
     const float f = (float) (phase - std::floor (phase));
     switch (shape)
     {
-        case 0: return std::sin (6.2831855f * f);
+        case 0: return std::sin (twoPi * f);
         case 1: return f < 0.5f ? 4.0f * f - 1.0f : 3.0f - 4.0f * f;
         case 2: return f < 0.5f ? 1.0f : -1.0f;
         case 3: return 2.0f * f - 1.0f;

@@ -56,6 +56,18 @@ struct CubicWeights
     {
         return v1 * y1 + (v0 * y0 + v2 * y2 + v3 * y3);
     }
+
+    // The same cubic as a polynomial in t: y1 + t (0.5 (y2 - y0) + t (...)). Fewer operations where each
+    // read has a fraction of its own and the weights would serve only once; it rounds differently from
+    // the weights, so a read keeps the one form its module was made with.
+    template <typename V>
+    static V interpolated (V t, V y0, V y1, V y2, V y3) noexcept
+    {
+        const V half = splat<V> (0.5f);
+        return y1 + t * (half * (y2 - y0)
+                         + t * ((y0 - splat<V> (2.5f) * y1 + splat<V> (2.0f) * y2 - half * y3)
+                                + t * (splat<V> (1.5f) * (y1 - y2) + half * (y3 - y0))));
+    }
 };
 
 // Power-of-two ring buffer with a four-point cubic (Catmull-Rom) read.
@@ -145,6 +157,18 @@ struct OnePole
 
     // 1 - e^(-2 pi fc / fs)
     static float coefficientFor (float cornerHz, float sampleRate) noexcept;
+
+    // A corner taken as 5 Hz when below it, else held to 0.49 fs at most: the range of the modules'
+    // one-pole corners.
+    static float heldCorner (float cornerHz, float sampleRate) noexcept
+    {
+        return cornerHz < 5.0f ? 5.0f : std::min (cornerHz, 0.49f * sampleRate);
+    }
+
+    static float coefficientForHeld (float cornerHz, float sampleRate) noexcept
+    {
+        return coefficientFor (heldCorner (cornerHz, sampleRate), sampleRate);
+    }
 };
 
 // 32-bit xorshift generator (13, 17, 5), seeded once at construction.
@@ -163,6 +187,14 @@ struct XorShift32
     // Uniform value in about -1 .. 1.
     float nextBipolar() noexcept { return (float) (next() & 0xFFFFFFu) * (1.0f / 8388608.0f) - 1.0f; }
 };
+
+// A free-running LFO phase in cycles one sample on: a whole cycle is taken off once it passes 1.
+inline void advanceCycle (double& phase, double increment) noexcept
+{
+    phase += increment;
+    if (phase > 1.0)
+        phase -= 1.0;
+}
 
 // Cycle length in beats of synced LFO rate index 0..9 (2 bars .. 1/32).
 double lfoSyncBeats (int index) noexcept;

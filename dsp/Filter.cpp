@@ -1,6 +1,8 @@
 #include "Filter.h"
 
+#include "FastMath.h"
 #include "FloatPair.h"
+#include "TubeCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +13,6 @@ namespace
 {
 constexpr int pieceLength = 16;   // the cutoff is recomputed this often
 constexpr int randomShape = 3;
-constexpr float pi = 3.1415927f;
 
 // Svf::setCoefficients with the tangent already worked out: all four stages share the cutoff, so one
 // tangent serves them (the same value each would compute for itself).
@@ -103,18 +104,13 @@ void runPiece (std::array<Svf, 4>& stages, float* left, float* right, int start,
     StagePair first (stages[0], stages[1]), second (stages[2], stages[3]);
     const FloatPair gain = FloatPair::both (p.driveGain), compensation = FloatPair::both (p.driveCompensation);
     const FloatPair dryGain = FloatPair::both (1.0f - p.mix), wetGain = FloatPair::both (p.mix);
-    const FloatPair limit = FloatPair::both (4.5f), negLimit = FloatPair::both (-4.5f);
-    const FloatPair c27 = FloatPair::both (27.0f), c9 = FloatPair::both (9.0f);
 
     auto filterSample = [&] (int n)
     {
         const FloatPair in = FloatPair::of (left[n], right[n]);
         FloatPair d = in;
         if constexpr (driven)
-        {
-            const FloatPair v = clamp (in * gain, negLimit, limit);
-            d = v * (v * v + c27) / (c9 * v * v + c27) * compensation;
-        }
+            d = tubeCurve (in * gain) * compensation;
         FloatPair y = first.template step<type> (d);
         if constexpr (steep)
             y = second.template step<type> (y);

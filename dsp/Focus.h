@@ -48,5 +48,11 @@ struct Focus : Module
     void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;
     void process (float* left, float* right, const BlockContext& ctx) override;
+
+private:
+    struct CallSettings;
+
+    void gainRun (const float* left, const float* right, int n, const CallSettings& settings, float* gains) noexcept;
+    static void outputRun (float* channel, int n, const float* gains, const CallSettings& settings) noexcept;
 };
 } // namespace veltra::dsp

@@ -1,8 +1,9 @@
 #include "Nova.h"
 
+#include "CubicPair.h"
 #include "CubicTap.h"
+#include "FastMath.h"
 #include "FloatPair.h"
-#include "FloatPoly.h"
 #include "TubeCurve.h"
 
 #include <algorithm>
@@ -22,36 +23,49 @@ constexpr float loopSeconds[2] = { 0.113f, 0.131f };
 constexpr float inputGrainScale[2] = { 1.0f, 1.07f };
 constexpr float loopGrainScale[2] = { 1.0f, 0.93f };
 
-float loopCoefficient (float value, float fs) noexcept
+// q = (p + 0.5) mod 1 for p in 0..1, by one exact subtraction: the phase of the tap half a grain on.
+inline float halfGrainOn (float p) noexcept
 {
-    const float fc = value < 5.0f ? 5.0f : std::min (value, 0.49f * fs);
-    return OnePole::coefficientFor (fc, fs);
+    const float q = p + 0.5f;
+    return q >= 1.0f ? q - 1.0f : q;
 }
 
-// The two taps' read delays and windows at a grain phase. p lies in 0..1 except for a while after the
-// grain length has shrunk, when one wrap per sample has not yet brought the phase below the new length.
-// There q = (p + 0.5) mod 1 takes one exact subtraction; q is p half a grain on, so its window sin(pi q)
-// is |cos(pi p)|, and with u = p - 0.5 in -0.5..0.5, sin(pi p) = cos(pi u) and |cos(pi p)| = |sin(pi u)|.
+inline FloatQuad halfGrainOn (FloatQuad p) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f), q = _mm_add_ps (p.v, _mm_set1_ps (0.5f));
+    return { _mm_sub_ps (q, _mm_and_ps (_mm_cmpge_ps (q, one), one)) };
+}
+
+// The two taps' read delays and windows at grain phases p = phase / length in 0..1, for a float or four
+// lanes: the window of the tap at q, sin(pi q), is |cos(pi p)|, and with u = p - 0.5 in -0.5..0.5,
+// sin(pi p) = cos(pi u) and |cos(pi p)| = |sin(pi u)|.
+template <typename V>
+inline void windowsWithinGrain (V p, V offset, V length, V& delayQ, V& delayP, V& windowQ, V& windowP) noexcept
+{
+    using std::abs;
+    const V half = splat<V> (0.5f), three = splat<V> (3.0f);
+    const V q = halfGrainOn (p);
+    const V u = p - half;
+    windowP = poly::cosPiCore (u);
+    windowQ = abs (poly::sinPiCore (u));
+    delayQ = q * length + three + offset;
+    delayP = p * length + three + offset;
+}
+
+// The same at any phase. p lies in 0..1 except for a while after the grain length has shrunk, when one
+// wrap per sample has not yet brought the phase below the new length.
 void grainWindowAt (float phase, float offset, float length, float& delayQ, float& delayP, float& windowQ,
                     float& windowP) noexcept
 {
     const float p = phase / length;
-    float q;
     if (p <= 1.0f)
     {
-        q = p + 0.5f;
-        q = q >= 1.0f ? q - 1.0f : q;
-        const float u = p - 0.5f;
-        windowP = poly::cosPiCore (u);
-        windowQ = std::abs (poly::sinPiCore (u));
+        windowsWithinGrain (p, offset, length, delayQ, delayP, windowQ, windowP);
+        return;
     }
-    else
-    {
-        q = p + 0.5f;
-        q -= std::floor (q);
-        windowP = poly::sinPi (p);
-        windowQ = std::abs (poly::sinPi (p + 0.5f));
-    }
+    const float q = p + 0.5f - std::floor (p + 0.5f);
+    windowP = poly::sinPi (p);
+    windowQ = std::abs (poly::sinPi (p + 0.5f));
     delayQ = q * length + 3.0f + offset;
     delayP = p * length + 3.0f + offset;
 }
@@ -101,32 +115,23 @@ void Nova::reset()
     loopOut[0] = loopOut[1] = 0.0f;
 }
 
-forcedinline float Nova::grainStep (GrainShifter& sh, float input, float length, float ratio, float randomAmount) noexcept
-{
-    sh.line.write (input);
-    advanceGrain (sh, length, ratio, randomAmount);
-    float delayQ, delayP, windowQ, windowP;
-    grainWindowAt (sh.phase, sh.offset, length, delayQ, delayP, windowQ, windowP);
-    return sh.line.readCubic (delayQ) * windowQ + sh.line.readCubic (delayP) * windowP;
-}
-
 void Nova::process (float* left, float* right, const BlockContext& ctx)
 {
     const float fs = (float) sampleRate;
 
     const int intervalIndex = std::clamp (roundChoice (params[interval]), 0, 4);
     const float wetDry = params[mix];
-    const float fb = params[feedback];
-    const float grain = params[grainMs];
-    const float randomAmount = params[randomness];
     const float diff = params[diffusion];
-    const bool shiftInLoopOnly = isOn (params[tailOnly]);
-    const bool frozen = isOn (params[freeze]);
 
-    const float ratio = std::pow (2.0f, intervalSemitones[intervalIndex] / 12.0f);
+    RunSettings r;
+    r.fb = params[feedback];
+    r.randomAmount = params[randomness];
+    r.shiftInLoopOnly = isOn (params[tailOnly]);
+    r.frozen = isOn (params[freeze]);
+    r.ratio = std::pow (2.0f, intervalSemitones[intervalIndex] / 12.0f);
 
-    const float toneCoeff = loopCoefficient (params[toneHz], fs);
-    const float lowCoeff = loopCoefficient (params[lowCutHz], fs);
+    const float toneCoeff = OnePole::coefficientForHeld (params[toneHz], fs);
+    const float lowCoeff = OnePole::coefficientForHeld (params[lowCutHz], fs);
     for (int c = 0; c < 2; ++c)
     {
         toneFilters[(size_t) c].coefficient = toneCoeff;
@@ -148,189 +153,146 @@ void Nova::process (float* left, float* right, const BlockContext& ctx)
     }
 
     // The phase is divided by the length, and one wrap per sample must cover a step of up to 3 samples.
-    const float grainLength = std::max (grain * 0.001f * fs, 4.0f);
-    const float wetGain = std::min (2.0f * wetDry, 1.0f);
-    const float dryGain = std::min (2.0f * (1.0f - wetDry), 1.0f);
-    const float widthGain = params[width] * 1.4f + 0.3f;
+    r.grainLength = std::max (params[grainMs] * 0.001f * fs, 4.0f);
+    r.wetGain = std::min (2.0f * wetDry, 1.0f);
+    r.dryGain = std::min (2.0f * (1.0f - wetDry), 1.0f);
+    r.widthGain = params[width] * 1.4f + 0.3f;
 
     // The diffuser and loop delays hold still over the block, so their read weights are set once.
-    CubicTap diffuserTaps[2][2], loopTaps[2];
     for (int c = 0; c < 2; ++c)
     {
         for (int stage = 0; stage < 2; ++stage)
-            diffuserTaps[c][stage].set (diffusers[(size_t) c][(size_t) stage].line, diffuserDelay[c][stage]);
-        loopTaps[c].set (loopDelays[(size_t) c], loopTime[c]);
+            r.diffuserTaps[c][stage].set (diffusers[(size_t) c][(size_t) stage].line, diffuserDelay[c][stage]);
+        r.loopTaps[c].set (loopDelays[(size_t) c], loopTime[c]);
     }
 
-    // The loop delay is longer than a run of samples, so the run's loop reads all look at samples
-    // written before the run: they come first, then the shifters sample by sample (their random draws
-    // in the order of the single steps), then the filters, diffusers and clip of each channel.
-    const int loopWhole = std::min (loopTaps[0].whole, loopTaps[1].whole);
-    const int runLimit = std::min (maxTapRun, loopWhole - 1);
-    if (runLimit < 1)
-    {
-        processSamples (left, right, ctx.numSamples, frozen, shiftInLoopOnly, grainLength, ratio, randomAmount, fb,
-                        diffuserTaps, loopTaps, wetGain, dryGain, widthGain);
-    }
-    else
-    {
-        for (int start = 0; start < ctx.numSamples; start += runLimit)
-            processRun (left + start, right + start, std::min (runLimit, ctx.numSamples - start), frozen,
-                        shiftInLoopOnly, grainLength, ratio, randomAmount, fb, diffuserTaps, loopTaps, wetGain,
-                        dryGain, widthGain);
-    }
+    // Runs of samples no longer than the shorter loop delay's whole part, so that every loop read of a
+    // run but the last looks only at samples written before the run (at any sample rate: the part is 1 at
+    // least).
+    const int runLimit = std::min ({ maxTapRun, r.loopTaps[0].whole, r.loopTaps[1].whole });
+    for (int start = 0; start < ctx.numSamples; start += runLimit)
+        processRun (left + start, right + start, std::min (runLimit, ctx.numSamples - start), r);
 
     updateLevel (left, right, ctx.numSamples);
 }
 
-void Nova::processSamples (float* left, float* right, int numSamples, bool frozen, bool shiftInLoopOnly,
-                           float grainLength, float ratio, float randomAmount, float fb,
-                           const CubicTap (&diffuserTaps)[2][2], const CubicTap (&loopTaps)[2], float wetGain,
-                           float dryGain, float widthGain) noexcept
+// Up to maxTapRun samples: the loop reads that come before the run's writes, the shifters sample by sample
+// (their random draws in the order of the single steps), then the filters, diffusers, clip and loop write
+// of each channel and the output.
+void Nova::processRun (float* left, float* right, int n, const RunSettings& r) noexcept
 {
-    for (int n = 0; n < numSamples; ++n)
-    {
-        const float dry[2] = { left[n], right[n] };
-        float wet[2];
-
-        for (int c = 0; c < 2; ++c)
-        {
-            float x = frozen ? 0.0f : dry[c];
-            if (! shiftInLoopOnly)
-                x = grainStep (inputShifters[(size_t) c], x, grainLength * inputGrainScale[c], ratio, randomAmount);
-
-            // Runs while frozen too, so its line stays current for the thaw.
-            const float t = grainStep (loopShifters[(size_t) c], loopOut[c], grainLength * loopGrainScale[c],
-                                       ratio, randomAmount);
-
-            float y;
-            if (frozen)
-            {
-                y = loopOut[c] * 0.999f;
-            }
-            else
-            {
-                y = t * fb + x * 0.7f;
-                auto& lowCut = lowCutFilters[(size_t) c];
-                const float h = y - lowCut.process (y);
-                y = toneFilters[(size_t) c].process (h);
-            }
-
-            y = allPassStep (diffusers[(size_t) c][0], diffuserTaps[c][0], y);
-            y = allPassStep (diffusers[(size_t) c][1], diffuserTaps[c][1], y);
-            y = tubeCurve (y);
-
-            auto& loop = loopDelays[(size_t) c];
-            loop.write (y);
-            loopOut[c] = loopTaps[c].read (loop);
-            wet[c] = loopOut[c];
-        }
-
-        const float mid = (wet[0] + wet[1]) * 0.5f;
-        const float side = (wet[0] - wet[1]) * 0.5f * widthGain;
-        left[n] = (mid + side) * wetGain + dry[0] * dryGain;
-        right[n] = (mid - side) * wetGain + dry[1] * dryGain;
-    }
-
-}
-
-// Up to maxTapRun samples, with every loop read reaching only samples written before the run.
-void Nova::processRun (float* left, float* right, int n, bool frozen, bool shiftInLoopOnly, float grainLength,
-                       float ratio, float randomAmount, float fb, const CubicTap (&diffuserTaps)[2][2],
-                       const CubicTap (&loopTaps)[2], float wetGain, float dryGain, float widthGain) noexcept
-{
-    // loopRead[c][m] is the loop read after the run's write m; the loop shifter takes at m the read before it.
-    float loopRead[2][maxTapRun], loopIn[2][maxTapRun];
+    // loopSeq[c][m] is the loop's read before the run's write m (for m = 0 the last one, loopOut) and, for
+    // m = n, after the last write: the loop shifter takes loopSeq[c][m] at sample m, the wet output is
+    // loopSeq[c][m + 1].
+    float loopSeq[2][maxTapRun + 1];
     for (int c = 0; c < 2; ++c)
     {
         const auto& loop = loopDelays[(size_t) c];
-        tapRun (loopTaps[c], loop.buffer.data(), loop.mask, loop.writeIndex + 1, loopRead[c], n);
-        loopIn[c][0] = loopOut[c];
-        for (int m = 1; m < n; ++m)
-            loopIn[c][m] = loopRead[c][m - 1];
+        loopSeq[c][0] = loopOut[c];
+        tapRun (r.loopTaps[c], loop.buffer.data(), loop.mask, loop.writeIndex + 1, loopSeq[c] + 1, n - 1);
     }
 
-    // The shifters' phases, windows and read delays, in the order of the single steps.
+    float x[2][maxTapRun], shifted[2][maxTapRun];
+    shiftRun (left, right, n, r, loopSeq, x, shifted);
+
+    float y[2][maxTapRun];
+    loopFilterRun (n, r, loopSeq, x, shifted, y);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        allPassRun (diffusers[(size_t) c][0], r.diffuserTaps[c][0], y[c], n);
+        allPassRun (diffusers[(size_t) c][1], r.diffuserTaps[c][1], y[c], n);
+        for (int m = 0; m < n; ++m)
+            y[c][m] = tubeCurve (y[c][m]);
+        auto& loop = loopDelays[(size_t) c];
+        writeRun (loop, y[c], n);
+        loopSeq[c][n] = loopOut[c] = r.loopTaps[c].read (loop);
+    }
+
+    for (int m = 0; m < n; ++m)
+    {
+        const float w0 = loopSeq[0][m + 1], w1 = loopSeq[1][m + 1];
+        const float mid = (w0 + w1) * 0.5f;
+        const float side = (w0 - w1) * 0.5f * r.widthGain;
+        const float dl = left[m], dr = right[m];
+        left[m] = (mid + side) * r.wetGain + dl * r.dryGain;
+        right[m] = (mid - side) * r.wetGain + dr * r.dryGain;
+    }
+}
+
+// The run through the shifters: x, the input shifters' output (or the input itself when only the loop
+// shifts; silence when frozen), and shifted, the loop shifters' output from the loop's reads.
+void Nova::shiftRun (const float* left, const float* right, int n, const RunSettings& r,
+                                  const float (&loopSeq)[2][maxTapRun + 1], float (&x)[2][maxTapRun],
+                                  float (&shifted)[2][maxTapRun]) noexcept
+{
     float inputs[2][maxTapRun];
     for (int m = 0; m < n; ++m)
     {
-        inputs[0][m] = frozen ? 0.0f : left[m];
-        inputs[1][m] = frozen ? 0.0f : right[m];
+        inputs[0][m] = r.frozen ? 0.0f : left[m];
+        inputs[1][m] = r.frozen ? 0.0f : right[m];
     }
+
+    // The shifters' phases and random offsets, in the order of the single steps.
     GrainReads inputReads[2], loopReads[2];
     for (int m = 0; m < n; ++m)
         for (int c = 0; c < 2; ++c)
         {
-            if (! shiftInLoopOnly)
-                grainPlan (inputShifters[(size_t) c], inputReads[c], m, grainLength * inputGrainScale[c], ratio,
-                           randomAmount);
-            grainPlan (loopShifters[(size_t) c], loopReads[c], m, grainLength * loopGrainScale[c], ratio,
-                       randomAmount);
+            if (! r.shiftInLoopOnly)
+                grainPlan (inputShifters[(size_t) c], inputReads[c], m, r.grainLength * inputGrainScale[c], r.ratio,
+                           r.randomAmount);
+            grainPlan (loopShifters[(size_t) c], loopReads[c], m, r.grainLength * loopGrainScale[c], r.ratio,
+                       r.randomAmount);
         }
 
-    float shifted[2][maxTapRun], x[2][maxTapRun];
     for (int c = 0; c < 2; ++c)
     {
-        if (! shiftInLoopOnly)
-            grainWindows (inputReads[c], grainLength * inputGrainScale[c], n);
-        grainWindows (loopReads[c], grainLength * loopGrainScale[c], n);
-        if (shiftInLoopOnly)
+        if (! r.shiftInLoopOnly)
+            grainWindows (inputReads[c], r.grainLength * inputGrainScale[c], n);
+        grainWindows (loopReads[c], r.grainLength * loopGrainScale[c], n);
+        if (r.shiftInLoopOnly)
             std::copy (inputs[c], inputs[c] + n, x[c]);
         else
             grainRun (inputShifters[(size_t) c].line, inputReads[c], inputs[c], x[c], n);
-        grainRun (loopShifters[(size_t) c].line, loopReads[c], loopIn[c], shifted[c], n);
+        // Runs while frozen too, so its line stays current for the thaw.
+        grainRun (loopShifters[(size_t) c].line, loopReads[c], loopSeq[c], shifted[c], n);
     }
+}
 
-    // The low-cut and tone filters of both channels side by side, each lane the single filter's steps.
-    float y[2][maxTapRun];
-    if (frozen)
+// The loop's input y: frozen, the loop's contents again, a little lower; otherwise the shifted tail times
+// the feedback plus the input, through the low-cut and tone filters of both channels side by side (each
+// lane the single filter's steps).
+void Nova::loopFilterRun (int n, const RunSettings& r, const float (&loopSeq)[2][maxTapRun + 1],
+                                       const float (&x)[2][maxTapRun], const float (&shifted)[2][maxTapRun],
+                                       float (&y)[2][maxTapRun]) noexcept
+{
+    if (r.frozen)
     {
         for (int c = 0; c < 2; ++c)
             for (int m = 0; m < n; ++m)
-                y[c][m] = loopIn[c][m] * 0.999f;
-    }
-    else
-    {
-        const FloatPair fbGain = FloatPair::both (fb), inputGain = FloatPair::both (0.7f);
-        const FloatPair lowCoeff = FloatPair::of (lowCutFilters[0].coefficient, lowCutFilters[1].coefficient);
-        const FloatPair toneCoeff = FloatPair::of (toneFilters[0].coefficient, toneFilters[1].coefficient);
-        FloatPair low = FloatPair::of (lowCutFilters[0].state, lowCutFilters[1].state);
-        FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
-        for (int m = 0; m < n; ++m)
-        {
-            const FloatPair v = FloatPair::of (shifted[0][m], shifted[1][m]) * fbGain
-                              + FloatPair::of (x[0][m], x[1][m]) * inputGain;
-            low = low + (v - low) * lowCoeff;
-            const FloatPair h = v - low;
-            tone = tone + (h - tone) * toneCoeff;
-            y[0][m] = tone.first();
-            y[1][m] = tone.second();
-        }
-        lowCutFilters[0].state = low.first();
-        lowCutFilters[1].state = low.second();
-        toneFilters[0].state = tone.first();
-        toneFilters[1].state = tone.second();
+                y[c][m] = loopSeq[c][m] * 0.999f;
+        return;
     }
 
-    for (int c = 0; c < 2; ++c)
-    {
-        allPassRun (diffusers[(size_t) c][0], diffuserTaps[c][0], y[c], n);
-        allPassRun (diffusers[(size_t) c][1], diffuserTaps[c][1], y[c], n);
-        for (int m = 0; m < n; ++m)
-            y[c][m] = tubeCurve (y[c][m]);
-        writeRun (loopDelays[(size_t) c], y[c], n);
-        loopOut[c] = loopRead[c][n - 1];
-    }
-
+    const FloatPair fbGain = FloatPair::both (r.fb), inputGain = FloatPair::both (0.7f);
+    const FloatPair lowCoeff = FloatPair::of (lowCutFilters[0].coefficient, lowCutFilters[1].coefficient);
+    const FloatPair toneCoeff = FloatPair::of (toneFilters[0].coefficient, toneFilters[1].coefficient);
+    FloatPair low = FloatPair::of (lowCutFilters[0].state, lowCutFilters[1].state);
+    FloatPair tone = FloatPair::of (toneFilters[0].state, toneFilters[1].state);
     for (int m = 0; m < n; ++m)
     {
-        const float w0 = loopRead[0][m], w1 = loopRead[1][m];
-        const float mid = (w0 + w1) * 0.5f;
-        const float side = (w0 - w1) * 0.5f * widthGain;
-        const float dl = left[m], dr = right[m];
-        left[m] = (mid + side) * wetGain + dl * dryGain;
-        right[m] = (mid - side) * wetGain + dr * dryGain;
+        const FloatPair v = FloatPair::of (shifted[0][m], shifted[1][m]) * fbGain
+                            + FloatPair::of (x[0][m], x[1][m]) * inputGain;
+        low = low + (v - low) * lowCoeff;
+        const FloatPair h = v - low;
+        tone = tone + (h - tone) * toneCoeff;
+        y[0][m] = tone.first();
+        y[1][m] = tone.second();
     }
+    lowCutFilters[0].state = low.first();
+    lowCutFilters[1].state = low.second();
+    toneFilters[0].state = tone.first();
+    toneFilters[1].state = tone.second();
 }
 
 // The phase one sample on; a wrap starts a grain at a new random offset.
@@ -355,8 +317,9 @@ forcedinline void Nova::advanceGrain (GrainShifter& sh, float length, float rati
     }
 }
 
-// grainStep's phase steps and draws, the phases kept for grainWindows.
-void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, float ratio, float randomAmount) noexcept
+// A grain step's phase and random draw, kept for grainWindows.
+forcedinline void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, float ratio,
+                                   float randomAmount) noexcept
 {
     advanceGrain (sh, length, ratio, randomAmount);
     reads.phase[m] = sh.phase;
@@ -368,103 +331,41 @@ void Nova::grainPlan (GrainShifter& sh, GrainReads& reads, int m, float length, 
 // same IEEE steps as grainWindowAt) where all four phases lie within the grain.
 void Nova::grainWindows (GrainReads& reads, float length, int n) noexcept
 {
+    const FloatQuad len = splat<FloatQuad> (length);
     int m = 0;
-#if VELTRA_FLOAT_PAIR_SSE
-    const __m128 len = _mm_set1_ps (length), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
-    const __m128 three = _mm_set1_ps (3.0f), signBit = _mm_set1_ps (-0.0f);
     for (; m + 4 <= n; m += 4)
     {
-        const __m128 p = _mm_div_ps (_mm_loadu_ps (reads.phase + m), len);
-        if (_mm_movemask_ps (_mm_cmple_ps (p, one)) != 0xF)
+        const FloatQuad p = FloatQuad::load (reads.phase + m) / len;
+        if (_mm_movemask_ps (_mm_cmple_ps (p.v, _mm_set1_ps (1.0f))) != 0xF)
         {
             for (int k = m; k < m + 4; ++k)
                 grainWindowAt (reads.phase[k], reads.offset[k], length, reads.delayQ[k], reads.delayP[k],
                                reads.windowQ[k], reads.windowP[k]);
             continue;
         }
-        __m128 q = _mm_add_ps (p, half);
-        q = _mm_sub_ps (q, _mm_and_ps (_mm_cmpge_ps (q, one), one));
-        const __m128 u = _mm_sub_ps (p, half);
-        const __m128 u2 = _mm_mul_ps (u, u);
-        const auto step = [&] (__m128 acc, float c) noexcept { return _mm_add_ps (_mm_mul_ps (acc, u2), _mm_set1_ps (c)); };
-        // poly::cosPiCore (u)
-        __m128 c = _mm_set1_ps (-0.00010463810492484565f);
-        c = step (c, 0.001929574309403922f);
-        c = step (c, -0.02580689139001405f);
-        c = step (c, 0.23533063035889312f);
-        c = step (c, -1.3352627688545893f);
-        c = step (c, 4.058712126416768f);
-        c = step (c, -4.934802200544679f);
-        c = step (c, 1.0f);
-        // poly::sinPiCore (u)
-        __m128 sn = _mm_set1_ps (0.00046630280576761234f);
-        sn = step (sn, -0.007370430945714348f);
-        sn = step (sn, 0.08214588661112819f);
-        sn = step (sn, -0.5992645293207919f);
-        sn = step (sn, 2.550164039877345f);
-        sn = step (sn, -5.167712780049969f);
-        sn = _mm_mul_ps (u, step (sn, 3.141592653589793f));
-        const __m128 offset = _mm_loadu_ps (reads.offset + m);
-        _mm_storeu_ps (reads.windowP + m, c);
-        _mm_storeu_ps (reads.windowQ + m, _mm_andnot_ps (signBit, sn));
-        _mm_storeu_ps (reads.delayQ + m, _mm_add_ps (_mm_add_ps (_mm_mul_ps (q, len), three), offset));
-        _mm_storeu_ps (reads.delayP + m, _mm_add_ps (_mm_add_ps (_mm_mul_ps (p, len), three), offset));
+        FloatQuad delayQ, delayP, windowQ, windowP;
+        windowsWithinGrain (p, FloatQuad::load (reads.offset + m), len, delayQ, delayP, windowQ, windowP);
+        windowP.store (reads.windowP + m);
+        windowQ.store (reads.windowQ + m);
+        delayQ.store (reads.delayQ + m);
+        delayP.store (reads.delayP + m);
     }
-#endif
     for (; m < n; ++m)
         grainWindowAt (reads.phase[m], reads.offset[m], length, reads.delayQ[m], reads.delayP[m], reads.windowQ[m],
                        reads.windowP[m]);
 }
 
-// Writes in[0..n) and gives out[m] = the two windowed reads as grainStep makes them after write m. The
+// Writes in[0..n) and gives out[m] = the two windowed reads of the grain step after write m. The
 // grain delays stay below 1.35 grain lengths plus 3 (at most 0.29 s), far inside the 0.5 s line less a
 // run, so writing the run first overwrites no sample a read of the run still needs.
 void Nova::grainRun (DelayLine& line, const GrainReads& reads, const float* in, float* out, int n) noexcept
 {
     const int first = line.writeIndex;
     writeRun (line, in, n);
-    const float* const buf = line.buffer.data();
-    const int mask = line.mask;
-    int m = 0;
-#if VELTRA_FLOAT_PAIR_SSE
-    // Four samples at once: the clamp and split as in CubicWeights::set, lane by lane, then its weights and
-    // weighted sum on the four lanes.
-    const __m128 one = _mm_set1_ps (1.0f), top = _mm_set1_ps ((float) (mask - 4));
-    const __m128i steps = _mm_setr_epi32 (1, 2, 3, 4);
-    const auto read4 = [&] (const float* delays, int at) noexcept
-    {
-        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_loadu_ps (delays + at), one), top);
-        const __m128i whole = _mm_cvttps_epi32 (d);
-        const __m128 t = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
-        const __m128i base = _mm_sub_epi32 (_mm_add_epi32 (_mm_set1_epi32 (first + at), steps), whole);
-        alignas (16) int i[4];
-        _mm_store_si128 ((__m128i*) i, base);
-        const auto at4 = [&] (int k) noexcept
-        {
-            return _mm_setr_ps (buf[(i[0] - k) & mask], buf[(i[1] - k) & mask], buf[(i[2] - k) & mask],
-                                buf[(i[3] - k) & mask]);
-        };
-        FloatQuad v0, v1, v2, v3;
-        CubicWeights::weightsAt (FloatQuad { t }, v0, v1, v2, v3);
-        return CubicWeights::weighted (v0, v1, v2, v3, FloatQuad { at4 (0) }, FloatQuad { at4 (1) }, FloatQuad { at4 (2) },
-                                       FloatQuad { at4 (3) }).v;
-    };
-    for (; m + 4 <= n; m += 4)
-    {
-        const __m128 ra = read4 (reads.delayQ, m), rb = read4 (reads.delayP, m);
-        _mm_storeu_ps (out + m, _mm_add_ps (_mm_mul_ps (ra, _mm_loadu_ps (reads.windowQ + m)),
-                                            _mm_mul_ps (rb, _mm_loadu_ps (reads.windowP + m))));
-    }
-#endif
-    for (; m < n; ++m)
-    {
-        CubicWeights a, b;
-        a.set (reads.delayQ[m], mask);
-        b.set (reads.delayP[m], mask);
-        const int ia = first + m + 1 - a.whole, ib = first + m + 1 - b.whole;
-        const float ra = a.apply (buf[ia & mask], buf[(ia - 1) & mask], buf[(ia - 2) & mask], buf[(ia - 3) & mask]);
-        const float rb = b.apply (buf[ib & mask], buf[(ib - 1) & mask], buf[(ib - 2) & mask], buf[(ib - 3) & mask]);
-        out[m] = ra * reads.windowQ[m] + rb * reads.windowP[m];
-    }
+    float tapQ[maxTapRun], tapP[maxTapRun];
+    readCubicRun (line.buffer.data(), line.mask, first + 1, reads.delayQ, tapQ, n);
+    readCubicRun (line.buffer.data(), line.mask, first + 1, reads.delayP, tapP, n);
+    for (int m = 0; m < n; ++m)
+        out[m] = tapQ[m] * reads.windowQ[m] + tapP[m] * reads.windowP[m];
 }
 } // namespace veltra::dsp

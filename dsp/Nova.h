@@ -58,18 +58,25 @@ private:
         float delayQ[maxTapRun], delayP[maxTapRun], windowQ[maxTapRun], windowP[maxTapRun];
     };
 
-    void processSamples (float* left, float* right, int numSamples, bool frozen, bool shiftInLoopOnly,
-                         float grainLength, float ratio, float randomAmount, float fb,
-                         const CubicTap (&diffuserTaps)[2][2], const CubicTap (&loopTaps)[2], float wetGain,
-                         float dryGain, float widthGain) noexcept;
-    void processRun (float* left, float* right, int n, bool frozen, bool shiftInLoopOnly, float grainLength,
-                     float ratio, float randomAmount, float fb, const CubicTap (&diffuserTaps)[2][2],
-                     const CubicTap (&loopTaps)[2], float wetGain, float dryGain, float widthGain) noexcept;
+    // What one call works with, fixed for the call.
+    struct RunSettings
+    {
+        CubicTap diffuserTaps[2][2], loopTaps[2];
+        float grainLength, ratio, randomAmount, fb, wetGain, dryGain, widthGain;
+        bool frozen, shiftInLoopOnly;
+    };
+
+    void processRun (float* left, float* right, int n, const RunSettings& settings) noexcept;
+    void shiftRun (const float* left, const float* right, int n, const RunSettings& settings,
+                   const float (&loopSeq)[2][maxTapRun + 1], float (&x)[2][maxTapRun],
+                   float (&shifted)[2][maxTapRun]) noexcept;
+    void loopFilterRun (int n, const RunSettings& settings, const float (&loopSeq)[2][maxTapRun + 1],
+                        const float (&x)[2][maxTapRun], const float (&shifted)[2][maxTapRun],
+                        float (&y)[2][maxTapRun]) noexcept;
     void advanceGrain (GrainShifter& shifter, float length, float ratio, float randomAmount) noexcept;
     void grainPlan (GrainShifter& shifter, GrainReads& reads, int m, float length, float ratio,
                     float randomAmount) noexcept;
     static void grainWindows (GrainReads& reads, float length, int n) noexcept;
     static void grainRun (DelayLine& line, const GrainReads& reads, const float* in, float* out, int n) noexcept;
-    float grainStep (GrainShifter& shifter, float input, float length, float ratio, float randomAmount) noexcept;
 };
 } // namespace veltra::dsp

@@ -1,5 +1,6 @@
 #include "Orbit.h"
 
+#include "FastMath.h"
 #include "FloatPair.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@ namespace veltra::dsp
 {
 namespace
 {
-
-constexpr float twoPi = 6.2831855f;
 // Highest gain allowed around the feedback loop, so that the tail always dies away.
 constexpr float maxLoopGain = 0.95f;
 // The LFO's sines are worked out this many samples at a time.
@@ -49,56 +48,32 @@ struct Orbit::ChannelSettings
 
 namespace
 {
-// DelayLine::readCubic with the line's fields at hand.
-inline float readCubicAt (const float* buf, int mask, int writeIndex, float d, float maxDelay) noexcept
-{
-    d = d < 1.0f ? 1.0f : std::min (d, maxDelay);
-    const int i = (int) d;
-    const float t = d - (float) i;
-    const int b = writeIndex - i;
-    const float y0 = buf[b & mask];
-    const float y1 = buf[(b - 1) & mask];
-    const float y2 = buf[(b - 2) & mask];
-    const float y3 = buf[(b - 3) & mask];
-    return y1 + t * (0.5f * (y2 - y0)
-                     + t * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3)
-                            + t * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
-}
-
-#if VELTRA_FLOAT_PAIR_SSE
-// The voices' taps, each voice in one lane (a voice count below four leaves lanes unused), with the same
-// arithmetic as readCubicAt; the weighted taps are summed in voice order.
+// The voices' taps, each voice in one lane (a voice count below four leaves lanes unused): the delay of each
+// voice, clamped and split as DelayLine::readCubic does, and the cubic in its polynomial form; the weighted
+// taps are summed in voice order.
 template <int numVoices>
 inline float voiceSum (const float* buf, int mask, int writeIndex, float lfoSin, float lfoCos,
                        const float* turnCos, const float* turnSin, const float* voiceGain,
                        float sweepSamples, float baseDelaySamples, float maxDelay) noexcept
 {
-    const __m128 s = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (lfoSin), _mm_loadu_ps (turnCos)),
-                                 _mm_mul_ps (_mm_set1_ps (lfoCos), _mm_loadu_ps (turnSin)));
-    const __m128 half = _mm_set1_ps (0.5f);
-    const __m128 raw = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (half, s), half),
-                                                           _mm_set1_ps (sweepSamples)),
-                                               _mm_set1_ps (baseDelaySamples)),
-                                   _mm_set1_ps (1.0f));
-    const __m128 d = _mm_max_ps (_mm_min_ps (raw, _mm_set1_ps (maxDelay)), _mm_set1_ps (1.0f));
-    const __m128i whole = _mm_cvttps_epi32 (d);
-    const __m128 t = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
+    using V = FloatQuad;
+    const V s = splat<V> (lfoSin) * V::load (turnCos) + splat<V> (lfoCos) * V::load (turnSin);
+    const V half = splat<V> (0.5f), one = splat<V> (1.0f);
+    const V d = clamp ((half * s + half) * splat<V> (sweepSamples) + splat<V> (baseDelaySamples) + one, one,
+                       splat<V> (maxDelay));
+    const __m128i whole = _mm_cvttps_epi32 (d.v);
+    const V t { _mm_sub_ps (d.v, _mm_cvtepi32_ps (whole)) };
     const __m128i b = _mm_sub_epi32 (_mm_set1_epi32 (writeIndex), whole);
     const int b0 = _mm_cvtsi128_si32 (b);
     const int b1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (b, _MM_SHUFFLE (1, 1, 1, 1)));
     const int b2 = numVoices > 2 ? _mm_cvtsi128_si32 (_mm_shuffle_epi32 (b, _MM_SHUFFLE (2, 2, 2, 2))) : b0;
     const int b3 = numVoices > 3 ? _mm_cvtsi128_si32 (_mm_shuffle_epi32 (b, _MM_SHUFFLE (3, 3, 3, 3))) : b0;
-    auto at = [buf, mask] (int i) { return buf[i & mask]; };
-    const __m128 v0 = _mm_setr_ps (at (b0), at (b1), at (b2), at (b3));
-    const __m128 v1 = _mm_setr_ps (at (b0 - 1), at (b1 - 1), at (b2 - 1), at (b3 - 1));
-    const __m128 v2 = _mm_setr_ps (at (b0 - 2), at (b1 - 2), at (b2 - 2), at (b3 - 2));
-    const __m128 v3 = _mm_setr_ps (at (b0 - 3), at (b1 - 3), at (b2 - 3), at (b3 - 3));
-    const __m128 inner = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (v1, v2)), _mm_mul_ps (half, _mm_sub_ps (v3, v0)));
-    const __m128 middle = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (v0, _mm_mul_ps (_mm_set1_ps (2.5f), v1)),
-                                                  _mm_mul_ps (_mm_set1_ps (2.0f), v2)),
-                                      _mm_mul_ps (half, v3));
-    const __m128 outer = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (v2, v0)), _mm_mul_ps (t, _mm_add_ps (middle, _mm_mul_ps (t, inner))));
-    const __m128 taps = _mm_mul_ps (_mm_add_ps (v1, _mm_mul_ps (t, outer)), _mm_loadu_ps (voiceGain));
+    const auto at = [buf, mask, b0, b1, b2, b3] (int k) noexcept
+    {
+        return V { _mm_setr_ps (buf[(b0 - k) & mask], buf[(b1 - k) & mask], buf[(b2 - k) & mask],
+                                buf[(b3 - k) & mask]) };
+    };
+    const __m128 taps = (CubicWeights::interpolated (t, at (0), at (1), at (2), at (3)) * V::load (voiceGain)).v;
     // In voice order: ((0 + w0) + w1) + w2 (+ w3).
     float sum = 0.0f + _mm_cvtss_f32 (taps);
     sum += _mm_cvtss_f32 (_mm_shuffle_ps (taps, taps, _MM_SHUFFLE (1, 1, 1, 1)));
@@ -108,7 +83,6 @@ inline float voiceSum (const float* buf, int mask, int writeIndex, float lfoSin,
         sum += _mm_cvtss_f32 (_mm_shuffle_ps (taps, taps, _MM_SHUFFLE (3, 3, 3, 3)));
     return sum;
 }
-#endif
 } // namespace
 
 // One channel over a chunk: the write, the voices' taps, the tone filter and the vintage shape, per sample.
@@ -133,18 +107,8 @@ void Orbit::runChannel (int ch, float* io, int length, const float* lfoSin, cons
         buf[writeIndex] = x + c.fb * last;
         writeIndex = (writeIndex + 1) & mask;
 
-#if VELTRA_FLOAT_PAIR_SSE
         const float sum = voiceSum<numVoices> (buf, mask, writeIndex, lfoSin[n], lfoCos[n], c.turnCos, c.turnSin,
                                                c.voiceGain, c.sweepSamples, c.baseDelaySamples, maxDelay);
-#else
-        float sum = 0.0f;
-        for (int k = 0; k < numVoices; ++k)
-        {
-            const float s = lfoSin[n] * c.turnCos[k] + lfoCos[n] * c.turnSin[k];
-            const float d = (0.5f * s + 0.5f) * c.sweepSamples + c.baseDelaySamples + 1.0f;
-            sum += readCubicAt (buf, mask, writeIndex, d, maxDelay) * c.voiceGain[k];
-        }
-#endif
 
         toneState += (sum / c.norm - toneState) * toneCoefficient;
         float y = toneState;
@@ -162,13 +126,10 @@ void Orbit::runChannel (int ch, float* io, int length, const float* lfoSin, cons
 void Orbit::process (float* left, float* right, const BlockContext& ctx)
 {
     const float fs = (float) sampleRate;
-    const bool vintageOn = isOn (params[vintage]);
-
     float tone = params[toneHz];
-    if (vintageOn)
+    if (isOn (params[vintage]))
         tone = std::min (tone, 6500.0f);
-    tone = tone < 5.0f ? 5.0f : std::min (tone, 0.49f * fs);
-    const float toneCoefficient = OnePole::coefficientFor (tone, fs);
+    const float toneCoefficient = OnePole::coefficientForHeld (tone, fs);
     for (auto& filter : toneFilters)
         filter.coefficient = toneCoefficient;
 
@@ -177,47 +138,8 @@ void Orbit::process (float* left, float* right, const BlockContext& ctx)
     {
         const int numVoices = std::clamp (roundChoice (params[voices]), 0, 2) + 2;
         const double increment = (double) (params[rateHz] / fs);
-        const float spread = params[width];
-
         ChannelSettings settings[2];
-        for (auto& c : settings)
-        {
-            c.baseDelaySamples = params[delayMs] * 0.001f * fs;
-            c.sweepSamples = params[depth] * 6.5f * 0.001f * fs;
-            c.norm = std::sqrt ((float) numVoices);
-            c.dryGain = 1.0f - 0.5f * params[mix];
-            c.wetGain = params[mix];
-            c.vintage = vintageOn;
-        }
-
-        // Voice gains per channel; the right channel mirrors the pan positions.
-        float gainSum = 0.0f;
-        for (int k = 0; k < numVoices; ++k)
-        {
-            const float pan = (2.0f * (float) k / (float) (numVoices - 1) - 1.0f) * spread;
-            settings[0].voiceGain[k] = 1.0f - 0.5f * std::max (pan, 0.0f);
-            settings[1].voiceGain[k] = 1.0f - 0.5f * std::max (-pan, 0.0f);
-            gainSum += settings[0].voiceGain[k];
-        }
-
-        // The summed voices can exceed unity at low frequencies (up to sqrt of the voice count),
-        // so the feedback is held where the loop gain stays below one.
-        const float loopGain = gainSum / settings[0].norm;
-        const float fbLimit = maxLoopGain / loopGain;
-        settings[0].fb = settings[1].fb = std::clamp (params[feedbackGain], -fbLimit, fbLimit);
-
-        const double phaseOffset[2] = { 0.0, 0.25 * (double) spread };
-
-        // Every voice's sine is the shared LFO sine turned by a fixed angle, so one sine and one cosine
-        // per sample serve all voices of both channels: sin(a + b) = sin a cos b + cos a sin b.
-        for (int ch = 0; ch < 2; ++ch)
-            for (int k = 0; k < numVoices; ++k)
-            {
-                const double offset = (double) k / (double) numVoices + phaseOffset[ch];
-                const float angle = twoPi * (float) (offset - std::floor (offset));
-                settings[ch].turnCos[k] = std::cos (angle);
-                settings[ch].turnSin[k] = std::sin (angle);
-            }
+        setChannels (settings, numVoices);
 
         using Runner = void (Orbit::*) (int, float*, int, const float*, const float*, const ChannelSettings&) noexcept;
         const Runner runChannelOf = numVoices == 2 ? &Orbit::runChannel<2>
@@ -232,9 +154,7 @@ void Orbit::process (float* left, float* right, const BlockContext& ctx)
                 const float angle = twoPi * (float) (modPhase - std::floor (modPhase));
                 lfoSin[n] = std::sin (angle);
                 lfoCos[n] = std::cos (angle);
-                modPhase += increment;
-                if (modPhase > 1.0)
-                    modPhase -= 1.0;
+                advanceCycle (modPhase, increment);
             }
             // The channels share only the LFO, so each runs through the chunk on its own.
             (this->*runChannelOf) (0, left + chunk, length, lfoSin, lfoCos, settings[0]);
@@ -243,5 +163,50 @@ void Orbit::process (float* left, float* right, const BlockContext& ctx)
     }
 
     updateLevel (left, right, numSamples);
+}
+
+// The call's settings of both channels: delays, gains, the feedback held below the loop's limit and the
+// voices' turns of the shared LFO.
+void Orbit::setChannels (ChannelSettings (&settings)[2], int numVoices) const noexcept
+{
+    const float fs = (float) sampleRate;
+    const float spread = params[width];
+    for (auto& c : settings)
+    {
+        c.baseDelaySamples = params[delayMs] * 0.001f * fs;
+        c.sweepSamples = params[depth] * 6.5f * 0.001f * fs;
+        c.norm = std::sqrt ((float) numVoices);
+        c.dryGain = 1.0f - 0.5f * params[mix];
+        c.wetGain = params[mix];
+        c.vintage = isOn (params[vintage]);
+    }
+
+    // Voice gains per channel; the right channel mirrors the pan positions.
+    float gainSum = 0.0f;
+    for (int k = 0; k < numVoices; ++k)
+    {
+        const float pan = (2.0f * (float) k / (float) (numVoices - 1) - 1.0f) * spread;
+        settings[0].voiceGain[k] = 1.0f - 0.5f * std::max (pan, 0.0f);
+        settings[1].voiceGain[k] = 1.0f - 0.5f * std::max (-pan, 0.0f);
+        gainSum += settings[0].voiceGain[k];
+    }
+
+    // The summed voices can exceed unity at low frequencies (up to sqrt of the voice count),
+    // so the feedback is held where the loop gain stays below one.
+    const float loopGain = gainSum / settings[0].norm;
+    const float fbLimit = maxLoopGain / loopGain;
+    settings[0].fb = settings[1].fb = std::clamp (params[feedbackGain], -fbLimit, fbLimit);
+
+    // Every voice's sine is the shared LFO sine turned by a fixed angle, so one sine and one cosine
+    // per sample serve all voices of both channels: sin(a + b) = sin a cos b + cos a sin b.
+    const double phaseOffset[2] = { 0.0, 0.25 * (double) spread };
+    for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < numVoices; ++k)
+        {
+            const double offset = (double) k / (double) numVoices + phaseOffset[ch];
+            const float angle = twoPi * (float) (offset - std::floor (offset));
+            settings[ch].turnCos[k] = std::cos (angle);
+            settings[ch].turnSin[k] = std::sin (angle);
+        }
 }
 } // namespace veltra::dsp

@@ -37,6 +37,7 @@ private:
     static constexpr int maxVoices = 4;
     struct ChannelSettings;
 
+    void setChannels (ChannelSettings (&settings)[2], int numVoices) const noexcept;
     template <int numVoices>
     void runChannel (int channel, float* io, int length, const float* lfoSin, const float* lfoCos,
                      const ChannelSettings& settings) noexcept;

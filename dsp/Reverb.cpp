@@ -1,6 +1,5 @@
 #include "Reverb.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -15,17 +14,8 @@ constexpr float lineLengthsMs[Reverb::numLines] = { 29.7f, 37.1f, 41.1f, 43.7f, 
 constexpr float diffuserDelaysLeft[Reverb::numDiffusers] = { 0.00477f, 0.00359f, 0.012730001f, 0.009310001f };
 constexpr float diffuserDelaysRight[Reverb::numDiffusers] = { 0.0053901f, 0.0040567f, 0.0143849f, 0.010520302f };
 
-struct SpaceType
-{
-    float scale;          // line length scale
-    float decayFactor;
-    float dampingFactor;
-    float diffusionFactor;
-    float modDepthFactor;
-};
-
 // Room, Plate, Hall, Cosmos.
-constexpr SpaceType spaceTypes[] = {
+constexpr Reverb::SpaceType spaceTypes[] = {
     { 0.42f, 1.0f, 1.0f,  0.7f,  1.0f },
     { 0.7f,  1.0f, 1.25f, 0.78f, 1.0f },
     { 1.0f,  1.0f, 1.0f,  0.7f,  1.0f },
@@ -42,11 +32,6 @@ int spaceTypeIndex (float value) noexcept
     if (r > (float) (numSpaceTypes - 1))
         return numSpaceTypes - 1;
     return (int) r;
-}
-
-float clampedCorner (float f, float fs) noexcept
-{
-    return f < 5.0f ? 5.0f : std::min (f, 0.49f * fs);
 }
 
 } // namespace
@@ -95,31 +80,72 @@ void Reverb::reset()
 
 void Reverb::process (float* left, float* right, const BlockContext& ctx)
 {
-    const float fs = (float) sampleRate;
     const SpaceType& type = spaceTypes[spaceTypeIndex (params[spaceType])];
-    const float sizeValue = params[size];
-    const bool frozen = isOn (params[freeze]);
     BlockSettings block;
-    block.duckingOn = isOn (params[ducking]);
+    setNetwork (block, type);
+    setInputAndOutput (block, type);
 
-    // Block settings.
-    const float sizeFactor = (sizeValue * 1.15f + 0.45f) * type.scale;
+    // Every read whose delay holds still over the block gets its weights here, once.
+    for (int k = 0; k < numLines; ++k)
+        block.lineTap[k].set (lines[(size_t) k], block.lineLength[k]);
+
+    // The samples are worked in chunks, each stage over the whole chunk before the next. The network
+    // reads of a chunk all come before its writes, which is the same as reading sample by sample as long
+    // as no read reaches a sample written in the same chunk: the chunk is never longer than the
+    // shortest delay read from the network.
+    float shortestRead = std::min ((float) maxChunk, (float) (lines[0].mask - 4));
+    for (int k = 0; k < numLines; ++k)
+        shortestRead = std::min (shortestRead, block.modulated && (k & 1) == 0 ? block.lineLength[k] - block.modDepth
+                                                                              : block.lineLength[k]);
+    block.chunkLength = std::clamp ((int) shortestRead, 1, maxChunk);
+
+    runChunks (*this, block, left, right, ctx.numSamples);
+
+    updateLevel (left, right, ctx.numSamples);
+}
+
+// The network's block settings: line lengths and their decay gains, damping and modulation.
+void Reverb::setNetwork (BlockSettings& block, const SpaceType& type) noexcept
+{
+    const float fs = (float) sampleRate;
+    const bool frozen = isOn (params[freeze]);
+    const float sizeFactor = (params[size] * 1.15f + 0.45f) * type.scale;
     const float decayTime = std::max (type.decayFactor * params[decaySeconds], 0.1f);
 
     // Rounded in float: any value other than 0 and 2 counts as the slow setting.
     const float modChoice = std::nearbyint (params[modulation]);
     double modRate = 0.28;
-    float& modDepth = block.modDepth;
-    modDepth = fs * (0.45f * 0.001f) * type.modDepthFactor;
+    block.modDepth = fs * (0.45f * 0.001f) * type.modDepthFactor;
     if (modChoice == 2.0f)
     {
         modRate = 0.75;
-        modDepth = fs * (1.6f * 0.001f) * type.modDepthFactor;
+        block.modDepth = fs * (1.6f * 0.001f) * type.modDepthFactor;
     }
     else if (modChoice == 0.0f)
     {
-        modDepth = 0.0f;
+        block.modDepth = 0.0f;
     }
+    block.modulated = block.modDepth > 0.0f;
+    for (int k = 0; k < numLines; ++k)
+        block.modIncrement[k] = (1.0 + 0.13 * (double) k) * modRate / sampleRate;
+
+    const float dampCorner = frozen ? std::min (0.49f * fs, 20000.0f)
+                                    : OnePole::heldCorner (type.dampingFactor * params[dampingHz], fs);
+    const float dampCoefficient = OnePole::coefficientFor (dampCorner, fs);
+    for (int k = 0; k < numLines; ++k)
+    {
+        block.lineLength[k] = sizeFactor * lineLengthsMs[k] * 0.001f * fs;
+        block.lineGain[k] = frozen ? 1.0f : std::pow (10.0f, -3.0f * (block.lineLength[k] / fs) / decayTime);
+        dampingFilters[(size_t) k].coefficient = dampCoefficient;
+    }
+    block.injection = frozen ? 0.0f : 0.35f;
+}
+
+// The block settings around the network: pre-delay, low cut and diffusers before it, the mix after it.
+void Reverb::setInputAndOutput (BlockSettings& block, const SpaceType& type) noexcept
+{
+    const float fs = (float) sampleRate;
+    block.duckingOn = isOn (params[ducking]);
 
     const float diffuserGain = type.diffusionFactor * params[diffusion];
     for (auto& d : diffusersLeft)
@@ -127,23 +153,10 @@ void Reverb::process (float* left, float* right, const BlockContext& ctx)
     for (auto& d : diffusersRight)
         d.gain = diffuserGain;
 
-    float* const lineLength = block.lineLength;
-    const float dampCorner = frozen ? std::min (0.49f * fs, 20000.0f)
-                                    : clampedCorner (type.dampingFactor * params[dampingHz], fs);
-    const float dampCoefficient = OnePole::coefficientFor (dampCorner, fs);
-    for (int k = 0; k < numLines; ++k)
-    {
-        lineLength[k] = sizeFactor * lineLengthsMs[k] * 0.001f * fs;
-        block.lineGain[k] = frozen ? 1.0f : std::pow (10.0f, -3.0f * (lineLength[k] / fs) / decayTime);
-        dampingFilters[(size_t) k].coefficient = dampCoefficient;
-    }
-
     block.lowCutOn = params[lowCutHz] > 21.0f;
-    const float lowCutCoefficient = OnePole::coefficientFor (clampedCorner (params[lowCutHz], fs), fs);
+    const float lowCutCoefficient = OnePole::coefficientForHeld (params[lowCutHz], fs);
     for (auto& f : lowCutFilters)
         f.coefficient = lowCutCoefficient;
-
-    const float preDelaySamples = fs * (params[preDelayMs] * 0.001f) + 1.0f;
 
     if (sendMode)
     {
@@ -155,43 +168,16 @@ void Reverb::process (float* left, float* right, const BlockContext& ctx)
         block.wet = std::min (2.0f * params[mix], 1.0f);
         block.dry = std::min (2.0f * (1.0f - params[mix]), 1.0f);
     }
-
     block.wetWidth = params[width];
-    block.injection = frozen ? 0.0f : 0.35f;
 
-    const float diffuserScale = 0.6f * sizeValue + 0.6f;
-    float diffDelayLeft[numDiffusers], diffDelayRight[numDiffusers];
+    block.preDelayTap.set (preDelay[0], fs * (params[preDelayMs] * 0.001f) + 1.0f);
+    const float diffuserScale = 0.6f * params[size] + 0.6f;
     for (int j = 0; j < numDiffusers; ++j)
     {
-        diffDelayLeft[j] = std::max (1.0f, fs * diffuserDelaysLeft[j] * diffuserScale);
-        diffDelayRight[j] = std::max (1.0f, fs * diffuserDelaysRight[j] * diffuserScale);
+        block.diffuserTapLeft[j].set (diffusersLeft[(size_t) j].line,
+                                      std::max (1.0f, fs * diffuserDelaysLeft[j] * diffuserScale));
+        block.diffuserTapRight[j].set (diffusersRight[(size_t) j].line,
+                                       std::max (1.0f, fs * diffuserDelaysRight[j] * diffuserScale));
     }
-
-    const bool modulated = block.modulated = modDepth > 0.0f;
-    for (int k = 0; k < numLines; ++k)
-        block.modIncrement[k] = (1.0 + 0.13 * (double) k) * modRate / sampleRate;
-
-    // Every read whose delay holds still over the block gets its weights here, once.
-    block.preDelayTap.set (preDelay[0], preDelaySamples);
-    for (int j = 0; j < numDiffusers; ++j)
-    {
-        block.diffuserTapLeft[j].set (diffusersLeft[(size_t) j].line, diffDelayLeft[j]);
-        block.diffuserTapRight[j].set (diffusersRight[(size_t) j].line, diffDelayRight[j]);
-    }
-    for (int k = 0; k < numLines; ++k)
-        block.lineTap[k].set (lines[(size_t) k], lineLength[k]);
-
-    // The samples are worked in chunks, each stage over the whole chunk before the next. The network
-    // reads of a chunk all come before its writes, which is the same as reading sample by sample as long
-    // as no read reaches a sample written in the same chunk: the chunk is never longer than the
-    // shortest delay read from the network.
-    float shortestRead = std::min ((float) maxChunk, (float) (lines[0].mask - 4));
-    for (int k = 0; k < numLines; ++k)
-        shortestRead = std::min (shortestRead, modulated && (k & 1) == 0 ? lineLength[k] - modDepth : lineLength[k]);
-    block.chunkLength = std::clamp ((int) shortestRead, 1, maxChunk);
-
-    runChunks (*this, block, left, right, ctx.numSamples);
-
-    updateLevel (left, right, ctx.numSamples);
 }
 } // namespace veltra::dsp

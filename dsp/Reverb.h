@@ -73,5 +73,19 @@ struct Reverb : Module
 
     static ChunkRoutine baselineChunkRoutine() noexcept;
     static ChunkRoutine fastestChunkRoutine() noexcept;
+
+    // One row of the table of space types (Room, Plate, Hall, Cosmos).
+    struct SpaceType
+    {
+        float scale;          // line length scale
+        float decayFactor;
+        float dampingFactor;
+        float diffusionFactor;
+        float modDepthFactor;
+    };
+
+private:
+    void setNetwork (BlockSettings& block, const SpaceType& type) noexcept;
+    void setInputAndOutput (BlockSettings& block, const SpaceType& type) noexcept;
 };
 } // namespace veltra::dsp

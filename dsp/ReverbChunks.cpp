@@ -1,6 +1,7 @@
 #include "Reverb.h"
 
-#include "PreciseSin.h"
+#include "CubicPair.h"
+#include "FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +22,11 @@ Reverb::ChunkRoutine Reverb::baselineChunkRoutine() noexcept
 
 Reverb::ChunkRoutine Reverb::fastestChunkRoutine() noexcept
 {
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
     // The processor's own answer (cpuid, and whether the system saves the wide registers), on Linux and
     // Windows alike.
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
         return runReverbChunksAvx2;
-#endif
     return runReverbChunksBaseline;
 }
 } // namespace veltra::dsp

@@ -6,22 +6,13 @@
 
 #include "Reverb.h"
 
-#include "PreciseSin.h"
+#include "CubicPair.h"
+#include "FastMath.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+// GCC's and Clang's attributes (the compilers of both builds, for x86-64 only, as Sse2.h says).
 #define VELTRA_REVERB_CHUNKS runReverbChunksAvx2
 #define VELTRA_REVERB_CHUNKS_ATTRIBUTES __attribute__ ((target ("avx2,fma"), flatten))
 #include "ReverbChunks.inl"
-#else
-// No x86 target attributes with this compiler: the baseline routine stands in.
-namespace veltra::dsp
-{
-void runReverbChunksAvx2 (Reverb& r, const Reverb::BlockSettings& s, float* left, float* right, int numSamples) noexcept
-{
-    Reverb::baselineChunkRoutine() (r, s, left, right, numSamples);
-}
-} // namespace veltra::dsp
-#endif

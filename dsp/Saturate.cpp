@@ -7,13 +7,6 @@ namespace veltra::dsp
 {
 namespace
 {
-// Corners below 5 Hz are raised to 5, those above 0.49 fs held there.
-float cornerCoefficient (float hz, float fs) noexcept
-{
-    const float f = hz < 5.0f ? 5.0f : std::min (hz, 0.49f * fs);
-    return OnePole::coefficientFor (f, fs);
-}
-
 // saturateCurve (x, type, bias) over x[0..n) in place, with its constant term F(b) taken once.
 template <int type>
 void curveRun (float* x, size_t n, float bias) noexcept
@@ -77,9 +70,9 @@ void Saturate::process (float* left, float* right, const BlockContext& ctx)
     s.autoGainFactor = isOn (params[autoGain]) ? std::pow (s.driveGain, -0.62f) * (s.type == 1 ? 0.8f : 1.0f) : 1.0f;
     s.outGain = std::pow (10.0f, params[outDb] * 0.05f);
 
-    const float lowCut = cornerCoefficient (params[lowCutHz], fs);
-    const float highCut = cornerCoefficient (params[highCutHz], fs);
-    const float toneSplit = cornerCoefficient (std::min (0.49f * fs, 900.0f), fs);
+    const float lowCut = OnePole::coefficientForHeld (params[lowCutHz], fs);
+    const float highCut = OnePole::coefficientForHeld (params[highCutHz], fs);
+    const float toneSplit = OnePole::coefficientForHeld (std::min (0.49f * fs, 900.0f), fs);
     for (int ch = 0; ch < 2; ++ch)
     {
         lowCutFilters[ch].coefficient = lowCut;

@@ -1,7 +1,7 @@
 #include "Warp.h"
 
 #include "CubicPair.h"
-#include "NearMath.h"
+#include "FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,7 @@ namespace veltra::dsp
 {
 namespace
 {
-constexpr float twoPi = 6.2831855f;
-constexpr float pi = 3.1415927f;
-// The LFO and the phaser's coefficients are worked out this many samples at a time.
-constexpr int chunkLength = 64;
+constexpr int chunkLength = Warp::chunkLength;
 
 struct Gains
 {
@@ -28,21 +25,20 @@ struct Sweep
 
     float coefficient (float s) const noexcept
     {
-        const float sweep = (float) exp2Near ((double) (octaves * s));
+        const float sweep = poly::exp2 (octaves * s);
         const float fc = std::clamp (centreHz * sweep, 30.0f, maxCorner);
-        const float k = (float) tanNear ((double) (pi * fc / fs));
+        const float k = tanNear (pi * fc / fs);
         return (1.0f - k) / (1.0f + k);
     }
 };
 
-// Sines, or all-pass coefficients, of a chunk: [0] left, [1] right.
 using ChunkValues = float[2][chunkLength];
 
 // The phaser over one chunk, both channels side by side, with each sample's all-pass coefficients.
 // Meanwhile, four samples at a time, the coefficients of the next chunk are worked out from its sines
 // (nextLength of them): that arithmetic runs in the time the chain of stages leaves free.
 template <size_t numStages>
-void runPhaser (float (&states)[2][Warp::maxStages], float (&feedback)[2], float* left, float* right, int length,
+void runPhaserChunk (float (&states)[2][Warp::maxStages], float (&feedback)[2], float* left, float* right, int length,
                 const ChunkValues& coefficients, const ChunkValues& nextSines, ChunkValues& next, int nextLength,
                 const Sweep& sweep, const Gains& gains) noexcept
 {
@@ -104,135 +100,152 @@ void Warp::reset()
         line.clear();
 }
 
+// What one call works with, fixed for the call.
+struct Warp::CallSettings
+{
+    Gains gains;
+    Sweep sweep;
+    float turnCos[2], turnSin[2];   // the right channel's LFO turned by its offset; the left's by 0
+    float flangerBaseMs, flangerSweepMs;
+    double increment;
+    int numStages;
+};
+
 void Warp::process (float* left, float* right, const BlockContext& ctx)
 {
     const int numSamples = ctx.numSamples;
     if (numSamples > 0)
     {
         const float fs = (float) sampleRate;
-        const bool flanger = isOn (params[mode]);
-        const int numStages = 4 * std::clamp (roundChoice (params[stages]), 0, 2) + 4;
-        const float octaves = params[depth] * 2.5f;
-        const float flangerSweep = params[depth] * 4.5f;
-        const float g = params[feedbackGain];
-        const double phaseOffset[2] = { 0.0, (double) (params[width] * 0.5f) };
-        Gains gains;
-        gains.feedback = FloatPair::both (g);
-        gains.dry = FloatPair::both (1.0f - 0.5f * params[mix]);
-        gains.wet = FloatPair::both (params[mix] * (isOn (params[invert]) ? -1.0f : 1.0f));
-        const double increment = (double) (params[rateHz] / fs);
+        CallSettings s;
+        s.numStages = 4 * std::clamp (roundChoice (params[stages]), 0, 2) + 4;
+        s.flangerSweepMs = params[depth] * 4.5f;
+        s.flangerBaseMs = 2.0f * params[centre] + 0.25f;
+        s.gains.feedback = FloatPair::both (params[feedbackGain]);
+        s.gains.dry = FloatPair::both (1.0f - 0.5f * params[mix]);
+        s.gains.wet = FloatPair::both (params[mix] * (isOn (params[invert]) ? -1.0f : 1.0f));
+        s.increment = (double) (params[rateHz] / fs);
 
-        const float centreHz = 180.0f * std::pow (12.0f, params[centre]);
-        // Keep the corner clear of half the sample rate, where the all-pass coefficient flips
-        // past -1 and the stages run away.
-        const float maxCorner = std::min (16000.0f, 0.45f * fs);
-        const float flangerBaseMs = 2.0f * params[centre] + 0.25f;
+        // Keep the corner clear of half the sample rate, where the all-pass coefficient flips past -1 and
+        // the stages run away.
+        s.sweep = { params[depth] * 2.5f, 180.0f * std::pow (12.0f, params[centre]), std::min (16000.0f, 0.45f * fs),
+                    fs };
 
         // The right channel's sine is the left one turned by the fixed offset angle, so one sine and one
         // cosine per sample serve both: sin(a + b) = sin a cos b + cos a sin b.
-        float turnCos[2], turnSin[2];
+        const double phaseOffset[2] = { 0.0, (double) (params[width] * 0.5f) };
         for (int ch = 0; ch < 2; ++ch)
         {
             const float angle = twoPi * (float) (phaseOffset[ch] - std::floor (phaseOffset[ch]));
-            turnCos[ch] = std::cos (angle);
-            turnSin[ch] = std::sin (angle);
+            s.turnCos[ch] = std::cos (angle);
+            s.turnSin[ch] = std::sin (angle);
         }
 
-        const auto runPhaserChunk = numStages == 4 ? runPhaser<4> : (numStages == 8 ? runPhaser<8> : runPhaser<12>);
-        const Sweep sweep { octaves, centreHz, maxCorner, fs };
-        float* const leftBuf = lines[0].buffer.data();
-        float* const rightBuf = lines[1].buffer.data();
-        const int lineMask = lines[0].mask;
-        const FloatPair maxDelay = FloatPair::both ((float) (lineMask - 4));
-        int writeIndex = lines[0].writeIndex;
-
-        auto makeSines = [&] (ChunkValues& sines, int length)
-        {
-            for (int n = 0; n < length; ++n)
-            {
-                const float angle = twoPi * (float) (modPhase - std::floor (modPhase));
-                const float lfoSin = std::sin (angle);
-                const float lfoCos = std::cos (angle);
-                for (int ch = 0; ch < 2; ++ch)
-                    sines[ch][n] = lfoSin * turnCos[ch] + lfoCos * turnSin[ch];
-                modPhase += increment;
-                if (modPhase > 1.0)
-                    modPhase -= 1.0;
-            }
-        };
-
-        // The phaser's sines by series, within a float rounding step of the library's; the flanger, whose
-        // delay magnifies the smallest change of the sine, keeps the library's.
-        auto makeSinesNear = [&] (ChunkValues& sines, int length)
-        {
-            float angles[chunkLength];
-            for (int n = 0; n < length; ++n)
-            {
-                angles[n] = twoPi * (float) (modPhase - std::floor (modPhase));
-                modPhase += increment;
-                if (modPhase > 1.0)
-                    modPhase -= 1.0;
-            }
-            for (int n = 0; n < length; ++n)
-            {
-                double sine, cosine;
-                sinCosNear ((double) angles[n], sine, cosine);
-                const float lfoSin = (float) sine, lfoCos = (float) cosine;
-                sines[0][n] = lfoSin * turnCos[0] + lfoCos * turnSin[0];
-                sines[1][n] = lfoSin * turnCos[1] + lfoCos * turnSin[1];
-            }
-        };
-
-        ChunkValues sines, coefficients[2];
-        if (! flanger)
-        {
-            // Each chunk's sines are made before its coefficients, one chunk ahead of the stages.
-            const int firstLength = std::min (chunkLength, numSamples);
-            makeSinesNear (sines, firstLength);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int n = 0; n < firstLength; ++n)
-                    coefficients[0][ch][n] = sweep.coefficient (sines[ch][n]);
-
-            for (int chunk = 0, turn = 0; chunk < numSamples; chunk += chunkLength, turn ^= 1)
-            {
-                const int length = std::min (chunkLength, numSamples - chunk);
-                const int nextLength = std::clamp (numSamples - chunk - chunkLength, 0, chunkLength);
-                makeSinesNear (sines, nextLength);
-                runPhaserChunk (allPassStates, feedback, left + chunk, right + chunk, length, coefficients[turn],
-                                sines, coefficients[turn ^ 1], nextLength, sweep, gains);
-            }
-        }
+        if (isOn (params[mode]))
+            runFlanger (left, right, numSamples, s);
         else
-        {
-            const FloatPair fbGain = FloatPair::both (g);
-            const FloatPair limit = FloatPair::both (1.5f), negLimit = FloatPair::both (-1.5f);
-            const FloatPair half = FloatPair::both (0.5f);
-            for (int chunk = 0; chunk < numSamples; chunk += chunkLength)
-            {
-                const int length = std::min (chunkLength, numSamples - chunk);
-                float* const l = left + chunk;
-                float* const r = right + chunk;
-                makeSines (sines, length);
-                for (int n = 0; n < length; ++n)
-                {
-                    const FloatPair s = FloatPair::of (sines[0][n], sines[1][n]);
-                    const FloatPair d = (FloatPair::both (flangerBaseMs) + (half * s + half) * FloatPair::both (flangerSweep))
-                                        * FloatPair::both (0.001f) * FloatPair::both (fs);
-                    const FloatPair w = readCubicPair (leftBuf, rightBuf, lineMask, writeIndex, d, maxDelay);
-                    const FloatPair x = FloatPair::of (l[n], r[n]);
-                    const FloatPair written = clamp (w * fbGain, negLimit, limit) + x;
-                    leftBuf[writeIndex] = written.first();
-                    rightBuf[writeIndex] = written.second();
-                    writeIndex = (writeIndex + 1) & lineMask;
-                    const FloatPair out = gains.dry * x + gains.wet * w;
-                    l[n] = out.first();
-                    r[n] = out.second();
-                }
-            }
-        }
-        lines[0].writeIndex = lines[1].writeIndex = writeIndex;
+            runPhaser (left, right, numSamples, s);
     }
 
     updateLevel (left, right, numSamples);
+}
+
+// Each chunk's sines are made before its coefficients, one chunk ahead of the stages, so that the
+// coefficients of the next chunk are worked out while the stages run (runPhaserChunk).
+void Warp::runPhaser (float* left, float* right, int numSamples, const CallSettings& s) noexcept
+{
+    const auto runChunk = s.numStages == 4 ? runPhaserChunk<4>
+                        : (s.numStages == 8 ? runPhaserChunk<8> : runPhaserChunk<12>);
+    ChunkValues sines, coefficients[2];
+    const int firstLength = std::min (chunkLength, numSamples);
+    nearSines (sines, firstLength, s);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < firstLength; ++n)
+            coefficients[0][ch][n] = s.sweep.coefficient (sines[ch][n]);
+
+    for (int chunk = 0, turn = 0; chunk < numSamples; chunk += chunkLength, turn ^= 1)
+    {
+        const int length = std::min (chunkLength, numSamples - chunk);
+        const int nextLength = std::clamp (numSamples - chunk - chunkLength, 0, chunkLength);
+        nearSines (sines, nextLength, s);
+        runChunk (allPassStates, feedback, left + chunk, right + chunk, length, coefficients[turn], sines,
+                  coefficients[turn ^ 1], nextLength, s.sweep, s.gains);
+    }
+}
+
+// The flanger sample by sample, both channels side by side: the read before the write, the fed-back
+// sample held to ±1.5 before the input is added.
+void Warp::runFlanger (float* left, float* right, int numSamples, const CallSettings& settings) noexcept
+{
+    const CallSettings s = settings;   // a local copy, which the stores to the samples and lines cannot alias
+    const float fs = s.sweep.fs;
+    float* const leftBuf = lines[0].buffer.data();
+    float* const rightBuf = lines[1].buffer.data();
+    const int lineMask = lines[0].mask;
+    const FloatPair maxDelay = FloatPair::both ((float) (lineMask - 4));
+    int writeIndex = lines[0].writeIndex;
+    const FloatPair limit = FloatPair::both (1.5f), negLimit = FloatPair::both (-1.5f);
+    const FloatPair half = FloatPair::both (0.5f);
+    ChunkValues sines;
+    for (int chunk = 0; chunk < numSamples; chunk += chunkLength)
+    {
+        const int length = std::min (chunkLength, numSamples - chunk);
+        float* const l = left + chunk;
+        float* const r = right + chunk;
+        librarySines (sines, length, s);
+        for (int n = 0; n < length; ++n)
+        {
+            const FloatPair sine = FloatPair::of (sines[0][n], sines[1][n]);
+            const FloatPair sweepMs = (half * sine + half) * FloatPair::both (s.flangerSweepMs);
+            const FloatPair d = (FloatPair::both (s.flangerBaseMs) + sweepMs) * FloatPair::both (0.001f)
+                                * FloatPair::both (fs);
+            const FloatPair w = readCubicPair (leftBuf, rightBuf, lineMask, writeIndex, d, maxDelay);
+            const FloatPair x = FloatPair::of (l[n], r[n]);
+            const FloatPair written = clamp (w * s.gains.feedback, negLimit, limit) + x;
+            leftBuf[writeIndex] = written.first();
+            rightBuf[writeIndex] = written.second();
+            writeIndex = (writeIndex + 1) & lineMask;
+            const FloatPair out = s.gains.dry * x + s.gains.wet * w;
+            l[n] = out.first();
+            r[n] = out.second();
+        }
+    }
+    lines[0].writeIndex = lines[1].writeIndex = writeIndex;
+}
+
+// The LFO's sines of both channels over a chunk, by sinCosNear: the phaser's, within a float rounding
+// step of the library's.
+void Warp::nearSines (ChunkValues& sines, int length, const CallSettings& s) noexcept
+{
+    float angles[chunkLength];
+    for (int n = 0; n < length; ++n)
+    {
+        angles[n] = twoPi * (float) (modPhase - std::floor (modPhase));
+        advanceCycle (modPhase, s.increment);
+    }
+    const float turnCos0 = s.turnCos[0], turnCos1 = s.turnCos[1], turnSin0 = s.turnSin[0], turnSin1 = s.turnSin[1];
+    for (int n = 0; n < length; ++n)
+    {
+        float lfoSin, lfoCos;
+        sinCosNear (angles[n], lfoSin, lfoCos);
+        sines[0][n] = lfoSin * turnCos0 + lfoCos * turnSin0;
+        sines[1][n] = lfoSin * turnCos1 + lfoCos * turnSin1;
+    }
+}
+
+// The same by the library's sine and cosine: the flanger's, whose delay magnifies the smallest change of
+// the sine, keeps them.
+void Warp::librarySines (ChunkValues& sines, int length, const CallSettings& settings) noexcept
+{
+    const CallSettings s = settings;
+    for (int n = 0; n < length; ++n)
+    {
+        const float angle = twoPi * (float) (modPhase - std::floor (modPhase));
+        const float lfoSin = std::sin (angle);
+        const float lfoCos = std::cos (angle);
+        for (int ch = 0; ch < 2; ++ch)
+            sines[ch][n] = lfoSin * s.turnCos[ch] + lfoCos * s.turnSin[ch];
+        advanceCycle (modPhase, s.increment);
+    }
 }
 } // namespace veltra::dsp

@@ -34,5 +34,18 @@ struct Warp : Module
     void prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
     void process (float* left, float* right, const BlockContext& ctx) override;
+
+    // The LFO and the phaser's coefficients are worked out this many samples at a time.
+    static constexpr int chunkLength = 64;
+
+private:
+    struct CallSettings;
+    // Sines, or all-pass coefficients, of a chunk: [0] left, [1] right.
+    using ChunkValues = float[2][chunkLength];
+
+    void runPhaser (float* left, float* right, int numSamples, const CallSettings& settings) noexcept;
+    void runFlanger (float* left, float* right, int numSamples, const CallSettings& settings) noexcept;
+    void nearSines (ChunkValues& sines, int length, const CallSettings& settings) noexcept;
+    void librarySines (ChunkValues& sines, int length, const CallSettings& settings) noexcept;
 };
 } // namespace veltra::dsp

@@ -1,5 +1,7 @@
 #include "VeltraProcessor.h"
 
+#include <cstring>
+
 using namespace veltra;
 
 namespace
@@ -40,26 +42,52 @@ juce::String VeltraProcessor::getChainOrderString() const
     return names.joinIntoString (",");
 }
 
+namespace
+{
+bool isWhiteSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The module whose prefix the bytes from start to end are, white space around them aside; -1 for none.
+int moduleOfToken (const char* start, const char* end)
+{
+    while (start < end && isWhiteSpace (*start))
+        ++start;
+    while (end > start && isWhiteSpace (end[-1]))
+        --end;
+    const auto length = (size_t) (end - start);
+    for (int m = 0; m < numModules; ++m)
+        if (std::strlen (modulePrefixes[m]) == length && std::memcmp (modulePrefixes[m], start, length) == 0)
+            return m;
+    return -1;
+}
+} // namespace
+
 void VeltraProcessor::setChainOrderFromString (const juce::String& text)
 {
-    juce::StringArray tokens;
-    tokens.addTokens (text, ",", "");
-    if (tokens.size() != numModules)
+    // Split on the bytes themselves: the text comes from states and files, and whatever bytes it holds, none
+    // goes through a decoder. A token with anything but a prefix and white space matches no module.
+    const char* p = text.toRawUTF8();
+    if (*p == 0)
         return;
 
     ChainOrder order {};
-    for (int p = 0; p < numModules; ++p)
+    int count = 0;
+    for (;;)
     {
-        const auto token = tokens[p].trim();
-        order[(size_t) p] = -1;
-        for (int m = 0; m < numModules; ++m)
-            if (token == modulePrefixes[m])
-            {
-                order[(size_t) p] = m;
-                break;
-            }
+        const char* start = p;
+        while (*p != 0 && *p != ',')
+            ++p;
+        if (count == numModules)
+            return;   // more than ten tokens
+        order[(size_t) count++] = moduleOfToken (start, p);
+        if (*p == 0)
+            break;
+        ++p;
     }
-    setChainOrder (order);
+    if (count == numModules)
+        setChainOrder (order);
 }
 
 int VeltraProcessor::getChainPosition (int moduleIndex) const

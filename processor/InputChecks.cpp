@@ -1,9 +1,9 @@
 #include "InputChecks.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace veltra
 {
@@ -13,20 +13,34 @@ namespace
 // the reader's recursion could do to any thread's stack.
 constexpr int maxNestingDepth = 64;
 
+// The reader builds an attribute's value in a string that grows by just what each piece adds, so every
+// reference costs a copy of the value so far. A preset name, our longest value, has at most 255.
+constexpr int maxReferencesInAValue = 1024;
+
 bool startsWith (const char* p, const char* prefix)
 {
     return std::strncmp (p, prefix, std::strlen (prefix)) == 0;
 }
 
+// The characters the reader takes into a tag or attribute name, ASCII only: beyond ASCII what it takes
+// depends on the C library's locale.
 bool isNameChar (char c)
 {
-    const auto u = (unsigned char) c;
-    return std::isalnum (u) != 0 || c == '_' || c == '-' || c == ':' || c == '.' || u >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':'
+           || c == '.';
 }
 
+// The white space allowed where markup has it; the reader skips more (whatever the locale calls white space),
+// so anything else there is refused.
 bool isSpace (char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+void skipSpace (const char*& p)
+{
+    while (isSpace (*p))
+        ++p;
 }
 
 // Moves p past the next occurrence of end; false when there is none.
@@ -39,8 +53,8 @@ bool skipPast (const char*& p, const char* end)
     return true;
 }
 
-// From '&', past one of the five named entities or one character reference, read as the reader reads them;
-// false for anything else.
+// From '&', past one of the five named entities or one reference to a Unicode character, read as the reader
+// reads them; false for anything else, a reference to 0 or to a surrogate included.
 bool skipEntity (const char*& p)
 {
     ++p;
@@ -56,17 +70,24 @@ bool skipEntity (const char*& p)
     const bool hex = *p == 'x' || *p == 'X';
     if (hex)
         ++p;
+    // The reader stops with an error after 8 hexadecimal or 12 decimal digits.
+    const int maxDigits = hex ? 8 : 12;
+    juce::uint64 code = 0;
     int digits = 0;
-    while (hex ? std::isxdigit ((unsigned char) *p) != 0 : std::isdigit ((unsigned char) *p) != 0)
+    for (;; ++p, ++digits)
     {
-        if (++digits > (hex ? 8 : 12))
+        const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p)
+                              : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+        if (digit < 0)
+            break;
+        if (digits == maxDigits)
             return false;
-        ++p;
+        code = code * (hex ? 16 : 10) + (juce::uint64) digit;
     }
     if (digits == 0 || *p != ';')
         return false;
     ++p;
-    return true;
+    return code != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
 // From '<', past one start tag with its quoted attributes; false when it is anything but that.
@@ -80,8 +101,7 @@ bool skipStartTag (const char*& p, bool& selfClosing)
 
     for (;;)
     {
-        while (isSpace (*p))
-            ++p;
+        skipSpace (p);
         if (p[0] == '/' && p[1] == '>')
         {
             p += 2;
@@ -99,22 +119,20 @@ bool skipStartTag (const char*& p, bool& selfClosing)
             return false;
         while (isNameChar (*p))
             ++p;
-        while (isSpace (*p))
-            ++p;
+        skipSpace (p);
         if (*p++ != '=')
             return false;
-        while (isSpace (*p))
-            ++p;
+        skipSpace (p);
         const char quote = *p++;
         if (quote != '"' && quote != '\'')
             return false;
-        while (*p != quote)
+        for (int references = 0; *p != quote;)
         {
             if (*p == 0)
                 return false;
             if (*p == '&')
             {
-                if (! skipEntity (p))
+                if (++references > maxReferencesInAValue || ! skipEntity (p))
                     return false;
             }
             else
@@ -125,13 +143,40 @@ bool skipStartTag (const char*& p, bool& selfClosing)
         ++p;
     }
 }
-} // namespace
 
-bool isParsableXmlText (const juce::String& text)
+// Before the root element: the XML declaration, only at the very start, then white space and comments. The
+// reader skips any processing instruction here, but nothing we write has another one.
+bool skipProlog (const char*& p)
 {
-    int depth = 0;
-    for (const char* p = text.toRawUTF8(); *p != 0;)
+    skipSpace (p);
+    if (startsWith (p, "<?xml") && (isSpace (p[5]) || startsWith (p + 5, "?>")))
     {
+        p += 5;
+        if (! skipPast (p, "?>"))
+            return false;
+    }
+    for (;;)
+    {
+        skipSpace (p);
+        if (! startsWith (p, "<!--"))
+            return true;
+        p += 4;
+        if (! skipPast (p, "-->"))
+            return false;
+    }
+}
+
+// From the '<' of the root element, past its end. The reader takes everything up to the next '>' after "</"
+// as the closing tag of the element it is in, whatever the name, and reads nothing after the root's.
+bool skipRootElement (const char*& p)
+{
+    bool selfClosing = false;
+    if (! skipStartTag (p, selfClosing))
+        return false;
+    for (int depth = selfClosing ? 0 : 1; depth > 0;)
+    {
+        if (*p == 0)
+            return false;
         if (*p == '&')
         {
             if (! skipEntity (p))
@@ -153,26 +198,16 @@ bool isParsableXmlText (const juce::String& text)
             if (! skipPast (p, "]]>"))
                 return false;
         }
-        else if (p[1] == '?')
-        {
-            p += 2;
-            if (! skipPast (p, "?>"))
-                return false;
-        }
-        else if (p[1] == '!')
-        {
-            return false;   // a document type: its entities could expand into markup
-        }
         else if (p[1] == '/')
         {
-            // The reader takes everything up to the next '>' as the closing tag.
             if (! skipPast (p, ">"))
                 return false;
-            depth = std::max (0, depth - 1);
+            --depth;
         }
         else
         {
-            bool selfClosing = false;
+            // Only a start tag is left: a processing instruction here can make the reader loop for ever, and
+            // a document type or any other "<!" is nothing it reads correctly.
             if (! skipStartTag (p, selfClosing))
                 return false;
             if (! selfClosing && ++depth > maxNestingDepth)
@@ -180,6 +215,52 @@ bool isParsableXmlText (const juce::String& text)
         }
     }
     return true;
+}
+} // namespace
+
+bool isParsableXmlText (const juce::String& text)
+{
+    const char* p = text.toRawUTF8();
+    if (! isStrictUtf8 (p, std::strlen (p)))
+        return false;
+    return skipProlog (p) && *p == '<' && skipRootElement (p);
+}
+
+double readNumber (const juce::String& text)
+{
+    const char* const start = text.toRawUTF8();
+    const char* p = start;
+    // JUCE skips what the C library calls white space, which beyond ASCII depends on the locale: here any
+    // byte beyond ASCII is skipped too, so that no exponent JUCE could read is missed. Cutting one it does not
+    // read changes nothing.
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r') || (unsigned char) *p >= 0x80)
+        ++p;
+    if (*p == '-' || *p == '+')
+        ++p;
+    bool digits = false, point = false;
+    for (;; ++p)
+    {
+        if (*p >= '0' && *p <= '9')
+            digits = true;
+        else if (*p == '.' && ! point)
+            point = true;
+        else
+            break;
+    }
+    if (! digits || (*p != 'e' && *p != 'E'))
+        return text.getDoubleValue();
+    ++p;
+    if (*p == '-' || *p == '+')
+        ++p;
+    while (*p == '0')
+        ++p;
+    const char* const significant = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    if (p - significant <= 9)
+        return text.getDoubleValue();
+    const auto cut = std::string (start, significant) + "999999999" + p;
+    return juce::String::fromUTF8 (cut.data(), (int) cut.size()).getDoubleValue();
 }
 
 bool toLegalValue (const juce::RangedAudioParameter& param, double stored, float& legal)

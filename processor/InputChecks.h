@@ -2,14 +2,24 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Utf8Text.h"
+
 namespace veltra
 {
-// JUCE's XML reader recurses once per level of nesting, so a deeply nested text could exhaust the stack. A
-// text is let through only when it is plain markup (elements, quoted attributes, comments, character data,
-// processing instructions, the five named entities and character references) nested at most a few dozen
-// levels deep; anything the reader might expand into more markup (a document type, another entity) is
-// refused. The number of elements side by side is not limited.
+// JUCE's XML reader recurses once per level of nesting, loops for ever on some constructs and trusts its
+// input's encoding. A text is let through only when it is well-formed UTF-8 and plain markup of the kind the
+// reader reads correctly: the XML declaration at the very start, then white space and comments, then one
+// element holding elements (ASCII names, quoted attributes), text, comments, character data, the five named
+// entities and references to Unicode characters (at most a thousand or so in one attribute value), nested
+// at most a few dozen levels deep. Anything else (processing instructions after the declaration, a document
+// type, other entities, unquoted attributes) is refused. What follows the root element is never read by the
+// reader and is not looked at. The number of elements side by side is not limited.
 bool isParsableXmlText (const juce::String& text);
+
+// A number as juce::String::getDoubleValue reads it. JUCE's reader sums the digits of an exponent in an int,
+// which overflows on ten or more of them; such an exponent is cut to nine nines, which gives the same
+// result (infinite, or zero) without the overflow.
+double readNumber (const juce::String& text);
 
 // A stored real-unit value brought onto the parameter's range; false for a non-finite value, which is skipped.
 bool toLegalValue (const juce::RangedAudioParameter& param, double stored, float& legal);

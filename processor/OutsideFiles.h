@@ -20,6 +20,12 @@ PathKind pathKind (const juce::File& file);
 
 inline bool isRegularFile (const juce::File& file) { return pathKind (file) == PathKind::regularFile; }
 
+// The regular files directly inside a folder whose names end in `extension` (matched as the platform's file
+// system compares names: with case on Linux, ignoring it on Windows), hidden ones included, in no particular
+// order. A name that is not well-formed UTF-8, which a folder on Linux may hold, is left out before JUCE's
+// string code ever sees it.
+juce::Array<juce::File> findRegularFiles (const juce::File& folder, const juce::String& extension);
+
 // The whole content of a regular file of at most maxBytes bytes, in `bytes`. Anything else (missing, not a
 // regular file, unreadable, or longer than maxBytes, which is told by reading at most one byte more) gives
 // false and leaves `bytes` empty. Nothing but a regular file is read from.

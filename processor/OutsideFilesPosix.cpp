@@ -1,9 +1,12 @@
 // Outside files on Linux and macOS.
 #include "OutsideFilesPlatform.h"
+#include "Utf8Text.h"
 
 #if ! JUCE_WINDOWS
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +22,33 @@ PathKind pathKind (const juce::File& file)
     if (::stat (path.toRawUTF8(), &info) != 0)
         return errno == ENOENT ? PathKind::nothing : PathKind::other;
     return S_ISREG (info.st_mode) ? PathKind::regularFile : PathKind::other;
+}
+
+juce::Array<juce::File> findRegularFiles (const juce::File& folder, const juce::String& extension)
+{
+    juce::Array<juce::File> found;
+    const auto folderPath = folder.getFullPathName();
+    DIR* dir = folderPath.isEmpty() ? nullptr : ::opendir (folderPath.toRawUTF8());
+    if (dir == nullptr)
+        return found;
+
+    const auto separator = folderPath.endsWithChar ('/') ? juce::String() : juce::String ("/");
+    while (const dirent* entry = ::readdir (dir))
+    {
+        const char* name = entry->d_name;
+        const auto length = std::strlen (name);
+        if (! isStrictUtf8 (name, length))
+            continue;
+        const auto text = juce::String::fromUTF8 (name, (int) length);
+        if (! text.endsWith (extension))
+            continue;
+        // Joined as text: the name is taken as it stands, never as a path of its own.
+        const juce::File file (folderPath + separator + text);
+        if (isRegularFile (file))
+            found.add (file);
+    }
+    ::closedir (dir);
+    return found;
 }
 
 namespace platform

@@ -55,6 +55,14 @@ PathKind pathKind (const juce::File& file)
     return kind;
 }
 
+// Windows hands JUCE its names as UTF-16, which its string code takes safely.
+juce::Array<juce::File> findRegularFiles (const juce::File& folder, const juce::String& extension)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*" + extension);
+    files.removeIf ([] (const juce::File& f) { return ! isRegularFile (f); });
+    return files;
+}
+
 namespace platform
 {
 RegularFileReader::RegularFileReader (const juce::File& file)

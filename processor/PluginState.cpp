@@ -9,15 +9,25 @@ using namespace veltra;
 namespace
 {
 constexpr juce::uint32 xmlStateMark = 0x21324356;   // "VC2!", the head of copyXmlToBinary
+
+// A state is a few kilobytes; a text far larger is not one of ours and is not parsed.
+constexpr int maxStateTextBytes = 1 << 20;
+
+// The root attributes a state defines; the tree keeps only these.
+const char* const rootAttributes[] = { "preset", "version", "order" };
+
+// Longer than any file name, so every preset name fits, and short enough to draw and to save quickly.
+constexpr int maxPresetNameLength = 255;
 } // namespace
 
 void VeltraProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
     // A restored state may carry these in another order; they always go last, in this order.
-    for (const char* name : { "preset", "version", "order" })
+    for (const char* name : rootAttributes)
         state.removeProperty (name, nullptr);
-    state.setProperty ("preset", presets.currentPresetName, nullptr);
+    // The name of a file may hold bytes that are not UTF-8; the state must read back.
+    state.setProperty ("preset", withValidUtf8 (presets.currentPresetName), nullptr);
     state.setProperty ("version", "1.0.0", nullptr);
     state.setProperty ("order", getChainOrderString(), nullptr);
     if (auto xml = state.createXml())
@@ -26,23 +36,24 @@ void VeltraProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeltraProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // What getXmlFromBinary reads: the mark, a positive length, at most that many of the bytes after the head.
     if (data == nullptr || sizeInBytes <= 8)
         return;
-
-    // Our own copy with a zero tail: decoding a truncated last UTF-8 character must not read past the block.
-    juce::MemoryBlock block (data, (size_t) sizeInBytes);
-    block.setSize ((size_t) sizeInBytes + 4, true);
-    const auto* bytes = static_cast<const char*> (block.getData());
-
+    const auto* bytes = static_cast<const char*> (data);
     if (juce::ByteOrder::littleEndianInt (bytes) != xmlStateMark)
         return;
     const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
     if (textLength <= 0)
         return;
-    if (! isParsableXmlText (juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, textLength))))
+    const int available = juce::jmin (sizeInBytes - 8, textLength);
+    if (available > maxStateTextBytes)
         return;
 
-    const auto xml = getXmlFromBinary (bytes, sizeInBytes);
+    // Checked before JUCE decodes anything, and parsed from the text that was checked.
+    juce::String text;
+    if (! textFromUtf8 (bytes + 8, (size_t) available, text) || ! isParsableXmlText (text))
+        return;
+    const auto xml = juce::parseXML (text);
     const auto stateType = apvts.state.getType();
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
@@ -58,14 +69,17 @@ void VeltraProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (auto* param = apvts.getParameter (child->getStringAttribute ("id")))
         {
             float value = 0.0f;
-            if (toLegalValue (*param, child->getStringAttribute ("value").getDoubleValue(), value))
+            if (toLegalValue (*param, readNumber (child->getStringAttribute ("value")), value))
                 stored[param->paramID] = value;
         }
     }
 
+    // Of the root's attributes only the state's own are kept: others would be saved back with every
+    // later state, and setting each one searches those already set.
     juce::ValueTree restored (stateType);
-    for (int i = 0; i < xml->getNumAttributes(); ++i)
-        restored.setProperty (xml->getAttributeName (i), xml->getAttributeValue (i), nullptr);
+    for (const char* name : rootAttributes)
+        if (xml->hasAttribute (name))
+            restored.setProperty (name, xml->getStringAttribute (name), nullptr);
 
     for (auto* p : getParameters())
     {
@@ -79,7 +93,7 @@ void VeltraProcessor::setStateInformation (const void* data, int sizeInBytes)
         restored.appendChild (entry, nullptr);
     }
 
-    presets.currentPresetName = xml->getStringAttribute ("preset", "Default");
+    presets.currentPresetName = xml->getStringAttribute ("preset", "Default").substring (0, maxPresetNameLength);
     const auto order = xml->getStringAttribute ("order");
 
     apvts.replaceState (restored);

@@ -16,17 +16,12 @@ const char* const presetRootTag = "QELPRESET";
 // A preset file is a few kilobytes; anything far larger is not one and is not read into memory.
 constexpr size_t maxPresetFileBytes = 1 << 20;
 
-// The text of a file as JUCE's streams decode it (UTF-8, or UTF-16 with a byte-order mark). The bytes get a
-// zero tail so that a truncated last character cannot make the decoder read past them.
+// The text of a preset file, which is UTF-8 (a byte-order mark allowed): bytes that are not well-formed
+// UTF-8 never reach JUCE's string and XML code.
 bool readPresetText (const juce::File& file, juce::String& text)
 {
     juce::MemoryBlock bytes;
-    if (! readRegularFile (file, maxPresetFileBytes, bytes))
-        return false;
-    const auto size = bytes.getSize();
-    bytes.setSize (size + 4, true);
-    text = juce::String::createStringFromData (bytes.getData(), (int) size);
-    return true;
+    return readRegularFile (file, maxPresetFileBytes, bytes) && textFromUtf8 (bytes.getData(), bytes.getSize(), text);
 }
 
 // A name is saved exactly as it stands or not at all: cut short, two long names would share one file. It
@@ -57,10 +52,8 @@ juce::RangedAudioParameter* asRanged (juce::AudioProcessorParameter* p)
 
 juce::Array<juce::File> getUserPresetFiles()
 {
-    auto files = getPresetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetExtension);
-    // JUCE lists every entry that is not a folder; a FIFO or a device is no preset, and the arrows must never
-    // step onto one.
-    files.removeIf ([] (const juce::File& f) { return ! isRegularFile (f); });
+    // Regular files only: a FIFO or a device is no preset, and the arrows must never step onto one.
+    auto files = findRegularFiles (getPresetsFolder(), presetExtension);
     // Ignoring case on every platform, so that b.qelp comes before C.qelp everywhere.
     std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
     {
@@ -134,7 +127,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
         if (param == nullptr || isExcluded (param->paramID))
             continue;
         float value = 0.0f;
-        if (toLegalValue (*param, child->getDoubleAttribute ("v", 0.0), value))
+        if (toLegalValue (*param, readNumber (child->getStringAttribute ("v")), value))
             applyParamValue (*param, value);
     }
 

@@ -214,3 +214,47 @@ TEST (HostileInput, BlockLongerThanTheAnnouncedMaximumIsProcessedWhole)
                    2 * blockSize);
     });
 }
+
+// A host that sends a value that is not a number, for any parameter and the program among them, through the
+// controller and with a block: the plug-in and the host's view keep the values they had, and the sound goes on.
+TEST (HostileInput, ParameterValuesThatAreNotNumbersAreIgnored)
+{
+    Instance instance;
+    std::string error;
+    ASSERT_TRUE (instance.create (error)) << error;
+    stateAtProgram (instance, 1);
+
+    onHostThread ([&]
+    {
+        const auto hostBefore = instance.hostValues();
+        const auto pluginBefore = instance.pluginValues();
+        const auto presetBefore = rootAttribute (instance.componentState(), "preset");
+
+        for (const double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity() })
+        {
+            for (auto id : instance.ids)
+                instance.hostSets (id, bad);
+            instance.hostSets (instance.programId, bad);
+            const auto reported = instance.process();
+            EXPECT_TRUE (reported.empty()) << "the plug-in reported changes it did not make";
+        }
+
+        EXPECT_EQ (instance.hostValues(), hostBefore);
+        EXPECT_EQ (instance.pluginValues(), pluginBefore);
+        EXPECT_EQ (rootAttribute (instance.componentState(), "preset"), presetBefore);
+
+        float loudest = 0.0f;
+        for (int block = 0; block < 8; ++block)
+        {
+            instance.process();
+            for (const auto& channel : instance.channels)
+                for (const float x : channel)
+                {
+                    ASSERT_TRUE (std::isfinite (x));
+                    loudest = std::max (loudest, std::abs (x));
+                }
+        }
+        EXPECT_GT (loudest, 0.01f);
+    });
+}

@@ -74,21 +74,22 @@ TEST (DelayLine, EveryCubicReadRoutineGivesTheSameSample)
     for (int start = 0; start <= first.mask; start += 3)
     {
         first.writeIndex = second.writeIndex = start;
-        float delays[n], reversed[n], runOut[n], modulatedOut[n];
+        float delays[n], reversed[n], slow[n], runOut[n], slowOut[n];
         for (int m = 0; m < n; ++m)
         {
             delays[m] = 0.5f + (float) m * 13.37f + (float) start * 0.011f;   // below 1 .. past the top
             reversed[m] = delays[n - 1 - m];
+            slow[m] = 20.0f + (float) m * 0.07f + (float) start * 0.31f;      // whole parts shared by runs of reads
         }
         delays[3] = (float) n;
         delays[7] = 1.0e6f;
         readCubicRun (first.buffer.data(), first.mask, start, delays, runOut, n);
-        modulatedReadRun (first, delays, modulatedOut, n);
+        readCubicRun (first.buffer.data(), first.mask, start, slow, slowOut, n);
         for (int m = 0; m < n; ++m)
         {
             const float expected = first.readCubicAhead (delays[m], m);
             EXPECT_TRUE (sameBits (runOut[m], expected)) << "run, start " << start << ", read " << m;
-            EXPECT_TRUE (sameBits (modulatedOut[m], expected)) << "modulated run, start " << start << ", read " << m;
+            EXPECT_TRUE (sameBits (slowOut[m], first.readCubicAhead (slow[m], m))) << "slow run, start " << start << ", read " << m;
 
             const FloatPair pair = readCubicPair (first.buffer.data(), second.buffer.data(), first.mask, start,
                                                   FloatPair::of (delays[m], reversed[m]), FloatPair::both (maxDelay));

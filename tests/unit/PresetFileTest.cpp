@@ -580,6 +580,27 @@ TEST_F (PresetFiles, OnlyFilesAreReadListedAndSteppedOnto)
         EXPECT_EQ (proc.presets.currentPresetName, "Linked");
     }));
 }
+
+// A Linux folder may hold names of any bytes, such as those of a preset pack unpacked from elsewhere. Names that
+// are not well-formed UTF-8 (JUCE's string code overruns its buffers on an overlong form) are never listed;
+// the presets beside them are.
+TEST_F (PresetFiles, NamesThatAreNotUtf8AreNeverListed)
+{
+    writeFile ("Good.qelp", presetText ("<P id=\"m_vol\" v=\"-3\"/>"));
+    const auto folder = presetsFolder().getFullPathName() + "/";
+    for (const char* bad : { "\xc0\xbc\xc0\xbc\xc0\xbc.qelp", "Cut\xe2\x82.qelp", "\xed\xa0\x80.qelp", "\xff.qelp" })
+    {
+        const std::string path = folder.toStdString() + bad;
+        const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE (fd, 0) << bad;
+        ::close (fd);
+    }
+
+    EXPECT_EQ (userFileNames(), juce::StringArray ("Good.qelp"));
+    proc.presets.loadFactoryPreset (9);
+    proc.presets.stepPreset (+1);
+    EXPECT_EQ (proc.presets.currentPresetName, "Good");
+}
 #endif
 
 // A file of a later version with many more elements still loads the parameters it names.

@@ -70,6 +70,20 @@ juce::MemoryBlock blockFromText (const juce::String& xmlText)
     return block;
 }
 
+// A state block from raw bytes of text, whatever they are, with the length the head gives (the text's own
+// length when -1).
+juce::MemoryBlock blockFromBytes (const std::string& text, int length = -1)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (length >= 0 ? length : (int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
 // A state holding the given PARAM entries (already formatted) and root attributes.
 juce::String stateText (const juce::String& params, const juce::String& rootAttributes = "preset=\"Test\"",
                         const juce::String& tag = "VELTRA")
@@ -127,23 +141,33 @@ TEST (PluginState, FormatOfTheSavedBlock)
     EXPECT_EQ (ids.size(), 143);
 }
 
-TEST (PluginState, RootAttributesKeepTheirOrderAfterARestore)
+// Only the state's own root attributes are kept, and saved back last, in their order: others would stay in
+// every later state of the project.
+TEST (PluginState, OnlyTheStatesOwnRootAttributesAreKept)
 {
-    VeltraProcessor proc;
-    restore (proc, blockFromText (stateText ("", "order=\"noi,foc,mot,flt,nov,rev,dly,wrp,orb,sat\" version=\"0.9\" "
-                                                 "preset=\"Old\" extra=\"kept\"")));
-    juce::MemoryBlock block;
-    proc.getStateInformation (block);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    ASSERT_NE (xml, nullptr);
-    ASSERT_EQ (xml->getNumAttributes(), 4);
-    EXPECT_EQ (xml->getAttributeName (0), "extra");
-    EXPECT_EQ (xml->getAttributeName (1), "preset");
-    EXPECT_EQ (xml->getAttributeName (2), "version");
-    EXPECT_EQ (xml->getAttributeName (3), "order");
-    EXPECT_EQ (xml->getStringAttribute ("preset"), "Old");
-    EXPECT_EQ (xml->getStringAttribute ("version"), "1.0.0");
-    EXPECT_EQ (xml->getStringAttribute ("order"), reversedOrder);
+    juce::MemoryOutputStream many;
+    for (int i = 0; i < 50000; ++i)
+        many << "x" << i << "=\"1\" ";
+    for (const auto& extra : { juce::String ("extra=\"dropped\""), many.toString() })
+    {
+        VeltraProcessor proc;
+        restore (proc, blockFromText (stateText ("<PARAM id=\"m_vol\" value=\"-3\"/>",
+                                                 "order=\"noi,foc,mot,flt,nov,rev,dly,wrp,orb,sat\" " + extra
+                                                     + " version=\"0.9\" preset=\"Old\"")));
+        EXPECT_NEAR (proc.getParam ("m_vol"), -3.0f, 1e-6f);
+        EXPECT_EQ (proc.apvts.state.getNumProperties(), 3);
+        juce::MemoryBlock block;
+        proc.getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+        ASSERT_EQ (xml->getNumAttributes(), 3);
+        EXPECT_EQ (xml->getAttributeName (0), "preset");
+        EXPECT_EQ (xml->getAttributeName (1), "version");
+        EXPECT_EQ (xml->getAttributeName (2), "order");
+        EXPECT_EQ (xml->getStringAttribute ("preset"), "Old");
+        EXPECT_EQ (xml->getStringAttribute ("version"), "1.0.0");
+        EXPECT_EQ (xml->getStringAttribute ("order"), reversedOrder);
+    }
 }
 
 TEST (PluginState, RoundTripIntoANewInstance)
@@ -203,6 +227,116 @@ TEST (PluginState, RootTagIgnoresCase)
     EXPECT_EQ (proc.presets.currentPresetName, "Lower");
 }
 
+// Text of every well-formed kind loads as the characters it is; a byte that is not part of well-formed
+// UTF-8 anywhere in the text, or a reference to what is no character, refuses the whole state.
+TEST (PluginState, TextIsStrictUtf8)
+{
+    struct Case
+    {
+        const char* what;
+        std::string name;     // the bytes of the preset attribute, as they stand in the text
+        const char* decoded;  // the name as restored (UTF-8), or nullptr when the state is refused
+    };
+    const Case cases[] = {
+        { "two bytes, lowest", "\xC2\x80", "\xC2\x80" },
+        { "two bytes, highest", "\xDF\xBF", "\xDF\xBF" },
+        { "three bytes, lowest", "\xE0\xA0\x80", "\xE0\xA0\x80" },
+        { "below the surrogates", "\xED\x9F\xBF", "\xED\x9F\xBF" },
+        { "above the surrogates", "\xEE\x80\x80", "\xEE\x80\x80" },
+        { "U+FFFF", "\xEF\xBF\xBF", "\xEF\xBF\xBF" },
+        { "four bytes, lowest", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80" },
+        { "U+10FFFF", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF" },
+        { "references", "&#1;&#xD7FF;&#xe000;&#x10FFFF;&#1114111;&#000000000065;&#x00000041;&AMP;",
+          "\x01\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBF" "AA&" },
+        { "a lone continuation byte", "sat\xAC" "orb", nullptr },
+        { "the last continuation byte", "\xBF", nullptr },
+        { "an overlong '<'", "\xC0\xBC", nullptr },
+        { "an overlong zero", "\xC0\x80", nullptr },
+        { "an overlong of two bytes", "\xC1\xBF", nullptr },
+        { "an overlong of three bytes", "\xE0\x9F\xBF", nullptr },
+        { "an overlong of four bytes", "\xF0\x8F\xBF\xBF", nullptr },
+        { "the first surrogate", "\xED\xA0\x80", nullptr },
+        { "the last surrogate", "\xED\xBF\xBF", nullptr },
+        { "beyond U+10FFFF", "\xF4\x90\x80\x80", nullptr },
+        { "a lead byte beyond the last plane", "\xF5\x80\x80\x80", nullptr },
+        { "bytes that are never UTF-8", "\xFE\xFF", nullptr },
+        { "two bytes cut short", "\xC3", nullptr },
+        { "three bytes cut short", "\xE2\x82", nullptr },
+        { "four bytes cut short", "\xF0\x9F\x8E", nullptr },
+        { "a continuation byte missing in the middle", "\xE2\x28\xA1", nullptr },
+        { "a reference to zero", "&#0;", nullptr },
+        { "a reference to a surrogate", "&#xD800;", nullptr },
+        { "a reference to the last surrogate", "&#57343;", nullptr },
+        { "a reference beyond U+10FFFF", "&#x110000;", nullptr },
+        { "a decimal reference beyond U+10FFFF", "&#1114112;", nullptr },
+        { "nine hexadecimal digits", "&#x000000041;", nullptr },
+        { "thirteen decimal digits", "&#0000000000065;", nullptr },
+        { "a letter among decimal digits", "&#6a;", nullptr },
+        { "a reference without digits", "&#x;", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        VeltraProcessor proc;
+        proc.setParam ("sat_drive", 0.9f);
+        const auto before = snapshotOf (proc);
+        restore (proc, blockFromBytes ("<VELTRA preset=\"" + c.name + "\"><PARAM id=\"m_vol\" value=\"-3\"/></VELTRA>"));
+        if (c.decoded != nullptr)
+        {
+            EXPECT_EQ (proc.presets.currentPresetName, juce::String::fromUTF8 (c.decoded)) << c.what;
+            EXPECT_NEAR (proc.getParam ("m_vol"), -3.0f, 1e-6f) << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE (snapshotOf (proc) == before) << c.what;
+        }
+        expectHealthy (proc);
+    }
+}
+
+// Zero bytes after the text (a length that counts them) are padding; one before more text is not ours.
+TEST (PluginState, ZeroBytesOnlyAsPaddingAndAByteOrderMarkAtTheStart)
+{
+    const std::string text = "<VELTRA preset=\"Padded\"><PARAM id=\"m_vol\" value=\"-3\"/></VELTRA>";
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "zero bytes after the text", text + std::string (3, '\0'), true },
+        { "a byte-order mark first", "\xEF\xBB\xBF" + text, true },
+        { "a zero byte after the root", text + std::string ("\0x", 2), false },
+        { "a zero byte inside", std::string (text).replace (7, 1, std::string (1, '\0')), false },
+        { "a byte-order mark inside", "<VELTRA \xEF\xBB\xBF" + text.substr (8), false },
+    };
+    for (const auto& c : cases)
+    {
+        VeltraProcessor proc;
+        restore (proc, blockFromBytes (c.bytes));
+        EXPECT_EQ (proc.presets.currentPresetName, c.accepted ? "Padded" : "Deep Space Vocal") << c.what;
+    }
+}
+
+// A name that is not UTF-8 (a file on Linux may have one) is saved so that it reads back; a restored name is
+// kept to a length that any file name fits in.
+TEST (PluginState, PresetNamesThatReadBack)
+{
+    juce::MemoryBlock block;
+    {
+        VeltraProcessor proc;
+        proc.presets.currentPresetName = juce::String::fromUTF8 ("Caf\xE9 \xFF\xC3\xB1", 8);
+        proc.getStateInformation (block);
+    }
+    VeltraProcessor proc;
+    restore (proc, block);
+    EXPECT_EQ (proc.presets.currentPresetName, juce::String::fromUTF8 ("Caf\xEF\xBF\xBD \xEF\xBF\xBD\xC3\xB1"));
+
+    const auto longName = juce::String::repeatedString (juce::String::fromUTF8 ("\xC3\xB1"), 300);
+    restore (proc, blockFromText (stateText ("", "preset=\"" + longName + "\"")));
+    EXPECT_EQ (proc.presets.currentPresetName, longName.substring (0, 255));
+}
+
 TEST (PluginState, WithoutOrderKeepsTheChainAndWithoutPresetIsDefault)
 {
     VeltraProcessor proc;
@@ -247,6 +381,12 @@ TEST (PluginState, StoredValuesAreCheckedOneByOne)
         { "<PARAM id=\"m_vol\" value=\"inf\"/>", "m_vol", 0.0f },
         { "<PARAM id=\"m_vol\" value=\"-inf\"/>", "m_vol", 0.0f },
         { "<PARAM id=\"m_vol\" value=\"1e999\"/>", "m_vol", 0.0f },
+        // Exponents of many digits, which JUCE's reader would sum into an int that overflows.
+        { "<PARAM id=\"m_vol\" value=\"1e99999999999\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"m_vol\" value=\"1&#101;99999999999\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"m_vol\" value=\"-3e-99999999999\"/>", "m_vol", 0.0f },
+        { "<PARAM id=\"m_vol\" value=\" -2.5E+00000000000000000000\"/>", "m_vol", -2.5f },
+        { "<PARAM id=\"m_vol\" value=\"-25e-0000000000000000001\"/>", "m_vol", -2.5f },
         { "<PARAM id=\"orb_on\" value=\"inf\"/>", "orb_on", 0.0f },
         { "<PARAM id=\"rev_type\" value=\"2.6\"/>", "rev_type", 3.0f },
         { "<PARAM id=\"rev_type\" value=\"-7\"/>", "rev_type", 0.0f },
@@ -411,7 +551,8 @@ TEST (PluginState, StatesWithManyOtherElementsLoad)
         { "5000 unknown elements", juce::String::repeatedString ("<FUTURE id=\"x\" value=\"1\"/>", 5000) },
         { "5000 unknown parameters", juce::String::repeatedString ("<PARAM id=\"new_thing\" value=\"0.5\"/>", 5000) },
         { "elements with text, comments and character data",
-          juce::String::repeatedString ("<NOTE lang=\"es\">a &amp; b &lt;c&gt; &#233;&#xE9;<!-- - --><![CDATA[<x>]]><?pi ?></NOTE>", 2000) },
+          juce::String::repeatedString ("<NOTE lang=\"es\">a &amp; b &lt;c&gt; &#233;&#xE9;<!-- - --><![CDATA[<x>]]></NOTE>", 2000) },
+        { "1024 references in one value", "<NOTE text=\"" + juce::String::repeatedString ("&#241;", 1024) + "\"/>" },
         { "nested 60 deep", juce::String::repeatedString ("<LEVEL>", 60) + juce::String::repeatedString ("</LEVEL>", 60) },
     };
     for (const auto& c : cases)
@@ -488,6 +629,25 @@ TEST (PluginStateBadInput, RejectedBlocksChangeNothing)
     cases.push_back ({ "document type", blockFromText ("<!DOCTYPE VELTRA [<!ENTITY e \"<a><a>\">]><VELTRA preset=\"X\">"
                                                        "<PARAM id=\"m_vol\" value=\"3\"/>&e;</VELTRA>") });
     cases.push_back ({ "space after the tag mark", deepInside ("< a>", 100) });
+    // Processing instructions anywhere but the declaration at the start: the reader loops for ever on one
+    // followed by text.
+    cases.push_back ({ "processing instruction before text", blockFromText ("<VELTRA><?x?>a</VELTRA>") });
+    cases.push_back ({ "processing instruction between text", deepInside ("a<?x?>b", 1) });
+    cases.push_back ({ "processing instruction, comment, text", deepInside ("<?x?><!-- c -->\r\n a", 1) });
+    cases.push_back ({ "processing instruction before a tag", deepInside ("<?x?>", 1) });
+    cases.push_back ({ "processing instruction before the root", blockFromText ("<?xml version=\"1.0\"?><?x?>" + stateText ("<PARAM id=\"m_vol\" value=\"3\"/>").fromFirstOccurrenceOf ("?>", false, false)) });
+    cases.push_back ({ "declaration after white space and a comment", blockFromText ("<!-- c --><?xml version=\"1.0\"?><VELTRA preset=\"X\"><PARAM id=\"m_vol\" value=\"3\"/></VELTRA>") });
+    // What the reader reads in other ways than it looks: unquoted values, names beyond ASCII (read by the
+    // locale), white space it alone skips, comments inside a tag, text before the root.
+    cases.push_back ({ "unquoted attribute", deepInside ("<a v=1>", 1) });
+    cases.push_back ({ "name beyond ASCII", deepInside ("<P\xC3\x81RAM id=\"m_vol\" value=\"3\"/>", 1) });
+    cases.push_back ({ "form feed in a tag", deepInside ("<a\fb=\"1\"/>", 1) });
+    cases.push_back ({ "comment inside a tag", deepInside ("<a <!-- c --> b=\"1\"/>", 1) });
+    cases.push_back ({ "text before the root", blockFromText ("x<VELTRA preset=\"X\"><PARAM id=\"m_vol\" value=\"3\"/></VELTRA>") });
+    cases.push_back ({ "unterminated comment", deepInside ("<!-- c", 1) });
+    cases.push_back ({ "unterminated character data", deepInside ("<![CDATA[ c", 1) });
+    cases.push_back ({ "1025 references in one value", deepInside (("<a v=\"" + juce::String::repeatedString ("&amp;", 1025) + "\"/>").toRawUTF8(), 1) });
+    cases.push_back ({ "over a megabyte", deepInside (juce::String::repeatedString ("<!-- c -->", 110000).toRawUTF8(), 1) });
 
     for (const auto& c : cases)
     {
@@ -507,6 +667,32 @@ TEST (PluginStateBadInput, RejectedBlocksChangeNothing)
     proc.setStateInformation (v, -1);
     proc.setStateInformation (v, 8);
     EXPECT_TRUE (snapshotOf (proc) == before);
+}
+
+// The order's text is split on its bytes, whatever they are (JUCE's tokeniser once copied a negative size
+// on a token that began with 0xAC): anything but a prefix with ASCII white space around it matches nothing.
+TEST (PluginStateBadInput, OrderTextIsSplitOnItsBytes)
+{
+    struct Case
+    {
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "sat\xAC" "orb,wrp,dly,rev,nov,flt,mot,foc,noi", false },
+        { "\xAC" "sat,orb,wrp,dly,rev,nov,flt,mot,foc,noi", false },
+        { "sat,orb,wrp,dly,rev,nov,flt,mot,foc,noi\xAC", false },
+        { "sat,\xC0\xAC" "orb,wrp,dly,rev,nov,flt,mot,foc,noi", false },
+        { "\xF4sat,orb,wrp,dly,rev,nov,flt,mot,foc,noi", false },
+        { "\xC2\xA0noi,foc,mot,flt,nov,rev,dly,wrp,orb,sat", false },
+        { "\tnoi\r\n,\vfoc\f, mot ,flt,nov,rev,dly,wrp,orb,sat", true },
+    };
+    for (const auto& c : cases)
+    {
+        VeltraProcessor proc;
+        proc.setChainOrderFromString (juce::String::fromUTF8 (c.text.data(), (int) c.text.size()));
+        EXPECT_EQ (proc.getChainOrderString(), c.accepted ? reversedOrder : defaultOrder) << c.text;
+    }
 }
 
 TEST (PluginStateBadInput, EveryTruncationOfAValidState)
