@@ -1,14 +1,13 @@
 #include "VeltraProcessor.h"
 
+#include "../dsp/FastMath.h"
 #include "../dsp/Motion.h"
+#include "../dsp/Sse2.h"
 #include "../dsp/TubeCurve.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
-
-#include <emmintrin.h>
 
 using namespace veltra;
 
@@ -27,15 +26,6 @@ inline float softClip (float x) noexcept
 }
 
 inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
-
-// A sample's magnitude as its bit pattern: for every float it orders as the magnitude does, with infinity and
-// NaN above every finite value.
-inline int32_t magnitudeBits (float x) noexcept
-{
-    uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return (int32_t) (bits & 0x7fffffffu);
-}
 
 // The magnitudes of four samples.
 inline __m128 magnitudes (__m128 x) noexcept
@@ -132,12 +122,12 @@ bool vectorPeak (const float* x, int n, float& peak) noexcept
         const float m = std::abs (x[j]);
         peak = std::max (peak, m);
         sum += m;
-        silent = silent && magnitudeBits (x[j]) == 0;
+        silent = silent && dsp::magnitudeBits (x[j]) == 0;
     }
     return std::isfinite (sum) && (peak >= std::numeric_limits<float>::min() || silent);
 }
 
-const int32_t infinityBits = magnitudeBits (std::numeric_limits<float>::infinity());
+const int32_t infinityBits = dsp::magnitudeBits (std::numeric_limits<float>::infinity());
 
 // The peak of n samples from their bit patterns: the largest pattern is the peak's, for finite samples. A
 // sample that is infinite or not a number has no level to show: it counts as full scale, an overload the user
@@ -146,13 +136,9 @@ float peakFromBits (const float* x, int n) noexcept
 {
     int32_t loudest = 0;
     for (int j = 0; j < n; ++j)
-        loudest = std::max (loudest, magnitudeBits (x[j]));
+        loudest = std::max (loudest, dsp::magnitudeBits (x[j]));
     if (loudest < infinityBits)
-    {
-        float peak;
-        std::memcpy (&peak, &loudest, sizeof peak);
-        return peak;
-    }
+        return dsp::floatOf (loudest);
     float peak = 1.0f;
     for (int j = 0; j < n; ++j)
         if (std::isfinite (x[j]))

@@ -2,7 +2,7 @@
 
 #include "VeltraProcessor.h"
 
-#include <emmintrin.h>
+#include "../dsp/Sse2.h"
 
 // Two filter stages of the master section, each a left and a right filter, run in one pass with four vector
 // lanes: lanes 0 and 1 take the first stage of sample j while lanes 2 and 3 take the second stage of sample

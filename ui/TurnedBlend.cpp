@@ -1,7 +1,8 @@
 #include "TurnedBlend.h"
 
+#include "../dsp/Sse2.h"
+
 #include <cmath>
-#include <emmintrin.h>
 
 namespace veltra::ui
 {

@@ -7,8 +7,6 @@
 #include <random>
 #include <vector>
 
-#if JUCE_USE_SSE_INTRINSICS
-
 using namespace veltra;
 using Biquad = VeltraProcessor::Biquad;
 
@@ -98,5 +96,3 @@ TEST (MasterFilterPipe, CutPairMatchesTheScalarFiltersToTheBit)
         }
     }
 }
-
-#endif
