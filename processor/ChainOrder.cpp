@@ -11,12 +11,7 @@ constexpr uint64_t storedBit = uint64_t (1) << 63;
 
 VeltraProcessor::ChainOrder VeltraProcessor::getChainOrder() const
 {
-    const uint64_t w = chainOrder.load();
-    ChainOrder order {};
-    order[0] = (int) (w & 15);
-    for (int p = 1; p < numModules; ++p)
-        order[(size_t) p] = w != 0 ? (int) ((w >> (4 * p)) & 15) : p;
-    return order;
+    return orderFromWord (chainOrder.load());
 }
 
 void VeltraProcessor::setChainOrder (const ChainOrder& order)

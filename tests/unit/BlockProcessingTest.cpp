@@ -290,6 +290,39 @@ TEST_F (BlockRoad, MetersTakeOnlyFiniteLevels)
     }
 }
 
+// The input meter's scan, at lengths that are no multiple of its vector width and with the peak, a sample
+// that is not a number or a lone denormal at either end: always the largest finite magnitude, a non-finite
+// sample counting as full scale.
+TEST_F (BlockRoad, InputMeterFindsThePeakAnywhereInABlock)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { float value; float expected; };
+    const Case cases[] = { { -0.75f, 0.75f }, { 0.5f, 0.5f }, { nan, 1.0f }, { -inf, 1.0f }, { 2.0f, 2.0f } };
+    for (const int length : { 1, 3, 5, 7, 33, 257 })
+        for (const int at : { 0, length / 2, length - 1 })
+            for (const auto& c : cases)
+            {
+                VeltraProcessor fresh;
+                auto b = constant (0.125f, length);
+                b.setSample (0, at, c.value);
+                b.setSample (1, at, c.value);
+                process (fresh, b);
+                const float expected = std::max (0.125f, c.expected);
+                EXPECT_EQ (fresh.inputLevels[0].load(), expected) << length << " at " << at << " " << c.value;
+                EXPECT_EQ (fresh.inputLevels[1].load(), expected) << length << " at " << at << " " << c.value;
+            }
+
+    for (const int length : { 3, 64, 257 })
+    {
+        VeltraProcessor fresh;
+        auto b = constant (0.0f, length);
+        b.setSample (0, length - 1, 1.0e-40f);
+        process (fresh, b);
+        EXPECT_LE (fresh.inputLevels[0].load(), 1.0e-38f) << length;
+        EXPECT_EQ (fresh.inputLevels[1].load(), 0.0f) << length;
+    }
+}
+
 TEST_F (BlockRoad, SoftClipValues)
 {
     struct Case { float in, out; };
