@@ -307,31 +307,12 @@ TEST (StateFuzz, MutationsOfRealStates)
 
 int main (int argc, char** argv)
 {
-    using namespace veltra::hostseq;
-    ::testing::InitGoogleTest (&argc, argv);
-    if (argc > 1)
-        bundlePath = argv[1];
-
-    std::string error;
-    if (! openModule (bundlePath, module, error))
+    // The tests run on a thread of the host's own, as a host's UI thread calls the plug-in.
+    return veltra::hostseq::runWithModule (argc, argv, []
     {
-        std::fprintf (stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    int result = 1;
-    {
-        // One instance lives through the whole run, as in a host with the plug-in on several tracks.
-        Instance resident;
-        if (! resident.create (error))
-        {
-            std::fprintf (stderr, "%s\n", error.c_str());
-            closeModule (module);
-            return 1;
-        }
-        // The tests run on a thread of the host's own, as a host's UI thread calls the plug-in.
+        int result = 1;
         std::thread host ([&result] { result = RUN_ALL_TESTS(); });
         host.join();
-    }
-    closeModule (module);
-    return result;
+        return result;
+    });
 }

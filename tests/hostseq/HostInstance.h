@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -328,5 +329,33 @@ struct Instance
         return toUtf8 (name);
     }
 };
+
+// A test program's main: opens the module (the built bundle, or the one named first on the command line),
+// keeps one instance alive through the whole run, as in a host with the plug-in on several tracks (without it,
+// the module would shut its libraries down after each test's last instance and start them again), and runs
+// the tests through `runTests`.
+inline int runWithModule (int argc, char** argv, const std::function<int()>& runTests)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    if (argc > 1)
+        bundlePath = argv[1];
+
+    std::string error;
+    if (! openModule (bundlePath, module, error))
+    {
+        std::fprintf (stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    int result = 1;
+    {
+        Instance resident;
+        if (resident.create (error))
+            result = runTests();
+        else
+            std::fprintf (stderr, "%s\n", error.c_str());
+    }
+    closeModule (module);
+    return result;
+}
 
 } // namespace veltra::hostseq

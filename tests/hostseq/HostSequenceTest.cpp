@@ -177,29 +177,5 @@ TEST (HostSequence, EveryProgramCanBeSelected)
 
 int main (int argc, char** argv)
 {
-    ::testing::InitGoogleTest (&argc, argv);
-    if (argc > 1)
-        bundlePath = argv[1];
-
-    std::string error;
-    if (! openModule (bundlePath, module, error))
-    {
-        std::fprintf (stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    int result = 1;
-    {
-        // One instance lives through the whole run, as in a host with the plug-in in several tracks: without
-        // it, the module would shut its libraries down after each test's last instance and start them again.
-        Instance resident;
-        if (! resident.create (error))
-        {
-            std::fprintf (stderr, "%s\n", error.c_str());
-            closeModule (module);
-            return 1;
-        }
-        result = RUN_ALL_TESTS();
-    }
-    closeModule (module);
-    return result;
+    return veltra::hostseq::runWithModule (argc, argv, [] { return RUN_ALL_TESTS(); });
 }

@@ -1,17 +1,11 @@
-// The module loader for Linux: the bundle's binary is Contents/<architecture>-linux/<name>.so, entered through
-// ModuleEntry before the factory is taken and left through ModuleExit.
+// The module loader's platform calls on Linux: the bundle's binary is Contents/<architecture>-linux/<name>.so,
+// entered through ModuleEntry before the factory is taken and left through ModuleExit.
 #include "ModuleLoader.h"
 
 #include <dlfcn.h>
 
-namespace veltra::hostseq
+namespace veltra::hostseq::platform
 {
-namespace
-{
-using FactoryProc = Steinberg::IPluginFactory* (PLUGIN_API*) ();
-using EntryProc = bool (*) (void*);
-using ExitProc = bool (*) ();
-
 std::string binaryPath (const std::string& bundlePath)
 {
     auto bundle = bundlePath;
@@ -28,52 +22,33 @@ std::string binaryPath (const std::string& bundlePath)
 #endif
     return bundle + "/Contents/" + arch + "/" + name + ".so";
 }
-} // namespace
 
-bool openModule (const std::string& bundlePath, LoadedModule& module, std::string& error)
+void* load (const std::string& path, std::string& error)
 {
-    const auto path = binaryPath (bundlePath);
-    module.handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module.handle == nullptr)
+    void* handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
     {
         const char* reason = dlerror();
         error = "cannot load " + path + ": " + (reason != nullptr ? reason : "unknown reason");
-        return false;
     }
-
-    if (auto entry = reinterpret_cast<EntryProc> (dlsym (module.handle, "ModuleEntry")))
-    {
-        if (! entry (module.handle))
-        {
-            error = "ModuleEntry failed";
-            dlclose (module.handle);
-            module.handle = nullptr;
-            return false;
-        }
-    }
-
-    auto getFactory = reinterpret_cast<FactoryProc> (dlsym (module.handle, "GetPluginFactory"));
-    module.factory = getFactory != nullptr ? getFactory() : nullptr;
-    if (module.factory == nullptr)
-    {
-        error = "the module has no GetPluginFactory or it returned nothing";
-        closeModule (module);
-        return false;
-    }
-    return true;
+    return handle;
 }
 
-void closeModule (LoadedModule& module)
+void* symbol (void* handle, const char* name) { return dlsym (handle, name); }
+
+void unload (void* handle) { dlclose (handle); }
+
+bool enter (void* handle)
 {
-    if (module.factory != nullptr)
-        module.factory->release();
-    module.factory = nullptr;
-    if (module.handle == nullptr)
-        return;
-    if (auto exitProc = reinterpret_cast<ExitProc> (dlsym (module.handle, "ModuleExit")))
-        exitProc();
-    dlclose (module.handle);
-    module.handle = nullptr;
+    using EntryProc = bool (*) (void*);
+    auto entry = reinterpret_cast<EntryProc> (symbol (handle, "ModuleEntry"));
+    return entry == nullptr || entry (handle);
 }
 
-} // namespace veltra::hostseq
+void leave (void* handle)
+{
+    using ExitProc = bool (*) ();
+    if (auto exitProc = reinterpret_cast<ExitProc> (symbol (handle, "ModuleExit")))
+        exitProc();
+}
+} // namespace veltra::hostseq::platform
