@@ -11,6 +11,10 @@ using namespace veltra::host;
 
 namespace
 {
+// A bound that only catches a hang: under load, or under Wine starting its desktop, a window can take long
+// to show and paint, and each wait below ends as soon as what it waits for is there.
+constexpr int hangBoundMs = 2 * 60 * 1000;
+
 // Runs the message loop until `done` holds, for at most `timeoutMs`: the plug-in's window, its timer and
 // its paints all arrive through it.
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
@@ -51,23 +55,23 @@ TEST (HostEditorWindow, OpensOnScreenAtItsDesignSizeAndIsDrawn)
         window.setTopLeftPosition (40, 40);
         window.setVisible (true);
 
-        pumpUntil ([&] { return editor->isShowing() && editor->getWidth() == 1200; }, 5000);
+        pumpUntil ([&] { return editor->isShowing() && editor->getWidth() == 1200; }, hangBoundMs);
         EXPECT_TRUE (editor->isShowing());
         EXPECT_EQ (editor->getWidth(), 1200);
         EXPECT_EQ (editor->getHeight(), 700);
 
         // The first paint comes shortly after the window is mapped: look again until it is there.
-        const auto area = editor->getScreenBounds();
+        juce::Rectangle<int> area;
         juce::Image screen;
         juce::StringArray faults;
-        for (int tries = 0; tries < 25; ++tries)
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + hangBoundMs;
+        do
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            area = editor->getScreenBounds();
             screen = veltra::window::toImage (veltra::window::captureScreen());
             faults = veltra::window::findDrawingFaults (screen, area, theme);
-            if (faults.isEmpty())
-                break;
-        }
+        } while (! faults.isEmpty() && juce::Time::getMillisecondCounterHiRes() < deadline);
 
         const auto picture = juce::File (VELTRA_SCREENSHOT_DIR).getChildFile ("vst3-editor-window.png");
         EXPECT_TRUE (veltra::window::savePng (screen, picture)) << picture.getFullPathName();

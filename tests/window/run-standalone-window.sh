@@ -5,7 +5,7 @@ checker="$1"
 program="$2"
 picture="$3"
 
-for tool in xvfb-run Xvfb xauth; do
+for tool in Xvfb xauth mcookie; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "skipped: $tool is not installed"
         exit 77
@@ -18,4 +18,4 @@ for file in "$checker" "$program"; do
     fi
 done
 
-exec xvfb-run -a -s "-screen 0 1600x1000x24" "$checker" "$program" "$picture"
+exec "$(dirname "$0")/../../scripts/on-virtual-display" 1600x1000 "$checker" "$program" "$picture"
