@@ -53,7 +53,7 @@ run_once() {
     mkdir -p "$home/Documents/ORVENHAUS/QEL"
     printf '%s' "$width" > "$home/Documents/ORVENHAUS/QEL/window_VELTRA-NIMBO.txt"
 
-    Xvfb "$display" -screen 0 2400x1500x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$display" -noreset -screen 0 2400x1500x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     sleep 1
     if [ "$state" = minimised ]; then
