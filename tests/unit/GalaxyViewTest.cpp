@@ -318,29 +318,4 @@ TEST_F (GalaxyViewTest, ZeroSizeKeepsTheImagesAndPaintsNothingFromThem)
     juce::Graphics g (image);
     view.paint (g);   // no image to draw: must not fail
 }
-
-TEST_F (GalaxyViewTest, Snapshots)
-{
-    const auto folder = snapshotFolder();
-    if (folder == juce::File())
-        GTEST_SKIP() << "VELTRA_UI_SNAPSHOTS not set";
-
-    only ({ 0, 1, 3, 4, 6, 8 });
-    p.hostBpm = 97.6;
-    for (int m = 0; m < numModules; ++m)
-        p.moduleLevels[m] = 0.1f * (float) m;
-    view.orbitTime = 12.0;
-    view.diskAngle = 0.4;
-    view.energy = 0.5f;
-
-    for (int theme : { 0, 3 })
-    {
-        useTheme (theme);
-        for (float scale : { 1.0f, 2.0f })
-        {
-            const auto image = renderAt (scale);
-            savePng (image, folder.getChildFile ("galaxy-" + juce::String (theme) + "-x" + juce::String ((int) scale) + ".png"));
-        }
-    }
-}
 } // namespace
