@@ -15,6 +15,7 @@ const ParamSpec* findParamSpec (const juce::String& id)
 
 namespace ui
 {
+// Data, not code: one record per module in module order, however long the list of its texts runs.
 const std::vector<ModuleInfo>& getModuleCatalogue()
 {
     static const std::vector<ModuleInfo> catalogue {
