@@ -33,6 +33,12 @@ void addPoint (juce::Path& path, int i, float x, float y)
         path.lineTo (x, y);
 }
 
+// The frequency axis of the response pictures: 20 Hz at the left edge (t = 0) to 20 kHz at the right, logarithmic.
+float axisHz (float t)
+{
+    return 20.0f * std::pow (1000.0f, t);
+}
+
 void label (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height, int weight,
             juce::Colour colour, juce::Justification justification = juce::Justification::centredLeft)
 {
@@ -102,7 +108,7 @@ void DisplayView::drawWarp (juce::Graphics& g, juce::Rectangle<float> P, juce::C
     for (int i = 0; i <= 240; ++i)
     {
         const float t = (float) i / 240.0f;
-        const float f = 20.0f * std::pow (1000.0f, t);
+        const float f = axisHz (t);
         const float angle = flanger ? juce::MathConstants<float>::pi * f * delayMs * 0.001f : -stages * std::atan (f / fc);
         addPoint (response, i, P.getX() + t * P.getWidth(),
                   P.getBottom() - std::abs (std::cos (angle)) * P.getHeight() * 0.9f);
@@ -249,7 +255,7 @@ void DisplayView::drawFilterCurve (juce::Graphics& g, juce::Rectangle<float> P, 
     for (int i = 0; i <= 240; ++i)
     {
         const float t = (float) i / 240.0f;
-        const float f = 20.0f * std::pow (1000.0f, t);
+        const float f = axisHz (t);
         const float u = f / cutoff;
         const float u2 = u * u;
         float n = 1.0f;
