@@ -67,6 +67,10 @@ juce::Array<juce::Typeface::Ptr> facesOfMenuElement (juce::LookAndFeel& look, co
     return recorder.faces;
 }
 
+// How long a wait on the window may take before it counts as hung: a bound against a hang, not a verdict,
+// since a loaded machine may take seconds to map a window and hand it the focus.
+constexpr int hangBoundMs = 60000;
+
 // Runs the message loop until `done` holds, for at most `timeoutMs`: a real window's focus, its buttons'
 // clicks and the end of its modal state arrive through it. JUCE offers its loop as a call only to
 // programs built for modal loops; its message pump underneath is the same on every platform.
@@ -431,7 +435,7 @@ TEST_F (MenuTest, TheSaveDialogTakesTheKeyboardWithItsNameSelected)
         auto* peer = dialog->getPeer();
         ASSERT_TRUE (field != nullptr && peer != nullptr);
 
-        EXPECT_TRUE (pumpUntil ([&] { return field->hasKeyboardFocus (false); }, 5000))
+        EXPECT_TRUE (pumpUntil ([&] { return field->hasKeyboardFocus (false); }, hangBoundMs))
             << "focus on " << (juce::Component::getCurrentlyFocusedComponent() != nullptr
                                    ? juce::Component::getCurrentlyFocusedComponent()->getName() : juce::String ("nothing"));
         EXPECT_EQ (field->getHighlightedText(), "My preset");
@@ -444,7 +448,7 @@ TEST_F (MenuTest, TheSaveDialogTakesTheKeyboardWithItsNameSelected)
         EXPECT_EQ (field->getText(), "Night Choir");
 
         peer->handleKeyPress (juce::KeyPress (ending));
-        ASSERT_TRUE (pumpUntil ([&] { return dialog == nullptr; }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return dialog == nullptr; }, hangBoundMs));
         EXPECT_EQ (done, saves ? 1 : 0);
         EXPECT_EQ (file.existsAsFile(), saves);
         EXPECT_EQ (p.presets.currentPresetName, saves ? "Night Choir" : "Default");
