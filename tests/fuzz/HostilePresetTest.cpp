@@ -4,6 +4,7 @@
 // After every file the call must have returned, every parameter be legal, the output finite and within ±1,
 // and a good file must still load.
 #include "FuzzRun.h"
+#include "../TemporaryHome.h"
 #include "processor/VeltraProcessor.h"
 
 #include <gtest/gtest.h>
@@ -242,19 +243,11 @@ TEST (PresetFuzz, MutationsOfRealPresetFiles)
 int main (int argc, char** argv)
 {
     // No test may touch the real user's documents: every user folder lives under a fresh HOME.
-    char homeTemplate[] = "/tmp/veltra-fuzz-home-XXXXXX";
-    const char* home = mkdtemp (homeTemplate);
-    if (home == nullptr)
+    const veltra::test::TemporaryHome home ("veltra-fuzz-home");
+    if (home.folder == juce::File())
         return 1;
-    setenv ("HOME", home, 1);
-    setenv ("XDG_DOCUMENTS_DIR", (juce::String (home) + "/Documents").toRawUTF8(), 1);
 
-    int result = 1;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        ::testing::InitGoogleTest (&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    juce::File (homeTemplate).deleteRecursively();
-    return result;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
 }
