@@ -35,8 +35,10 @@ function(veltra_patch_juce_module target module module_source patched_file patch
     endif()
 
     # Copies keep their times and the patched file is written only when it differs, so that configuring
-    # again rebuilds nothing.
-    file(COPY "${original}/" DESTINATION "${copy}")
+    # again rebuilds nothing. The copy of the module leaves the patched file out: copied too, the package's
+    # version would replace the patched one each time, which would then be written again with a new time.
+    get_filename_component(patched_name "${patched_file}" NAME)
+    file(COPY "${original}/" DESTINATION "${copy}" PATTERN "${patched_name}" EXCLUDE)
     file(COPY_FILE "${stage}/${patched_file}" "${copy}/${patched_file}" ONLY_IF_DIFFERENT)
 
     # The module's interface library hands its source to every target that links it: swap in the copy.
@@ -50,7 +52,7 @@ function(veltra_patch_juce_module target module module_source patched_file patch
     set_property(TARGET ${target} PROPERTY INTERFACE_SOURCES "${sources}")
 endfunction()
 
-# The VST3 client: program selection, hostile states, values that are not numbers, long blocks.
+# The VST3 client: program selection, calls to the host, hostile states, values that are not numbers, long blocks.
 veltra_patch_juce_module(juce_audio_plugin_client_VST3 juce_audio_plugin_client juce_audio_plugin_client_VST3.cpp
     VST3/juce_VST3_Wrapper.cpp "${CMAKE_CURRENT_LIST_DIR}/juce_VST3_Wrapper.patch")
 # The message manager's lock, taken by the VST3 client from a host's threads.

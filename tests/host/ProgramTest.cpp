@@ -88,11 +88,38 @@ TEST (HostPrograms, DefaultProgramBringsTableDefaults)
     }
 }
 
-// A host reads every parameter it hosts right after selecting a program, and again after the next block: each
-// must show the plug-in's new value, for every program.
-TEST (HostPrograms, HostSeesEveryValueOfTheSelectedProgram)
+namespace
+{
+// The hosted parameters whose shown value differs from the plug-in's own (read back from its state).
+int countStale (juce::AudioPluginInstance& plugin, bool report)
 {
     const auto& specs = getParamSpecs();
+    auto xml = pluginStateXml (plugin);
+    if (xml == nullptr)
+        return (int) specs.size();
+    auto values = stateValues (*xml);
+    int stale = 0;
+    for (size_t i = 0; i < specs.size(); ++i)
+    {
+        const float held = toNormalised (specs[i], values[specs[i].id]);
+        const float shown = plugin.getParameters()[(int) i]->getValue();
+        if (std::abs (shown - held) > 1.0e-5f)
+        {
+            ++stale;
+            if (report)
+                ADD_FAILURE() << specs[i].id << " shows " << shown << ", the plug-in holds " << held;
+        }
+    }
+    return stale;
+}
+} // namespace
+
+// A host that keeps its own copy of the values must show the plug-in's new ones after the next block, for every
+// program. JUCE's host offers the plug-in no run loop, so on Linux (where the plug-in's message thread is its
+// own) the next block's report of every value is how the host learns of them; on Windows the plug-in also
+// asks the host to read them again through the message loop of the host's thread, as soon as that runs.
+TEST (HostPrograms, HostSeesEveryValueOfTheSelectedProgram)
+{
     for (int program = 0; program < 10; ++program)
     {
         SCOPED_TRACE ("program " + juce::String (program));
@@ -102,27 +129,21 @@ TEST (HostPrograms, HostSeesEveryValueOfTheSelectedProgram)
         plugin->setCurrentProgram (program == 1 ? 2 : 1);
         processBlocks (*plugin, 1);
         plugin->setCurrentProgram (program);
+        EXPECT_EQ (pluginStateXml (*plugin)->getStringAttribute ("preset"), plugin->getProgramName (program));
 
-        for (const char* when : { "after the selection", "after the next block" })
+       #if JUCE_WINDOWS
         {
-            SCOPED_TRACE (when);
-            auto xml = pluginStateXml (*plugin);
-            ASSERT_NE (xml, nullptr);
-            EXPECT_EQ (xml->getStringAttribute ("preset"), plugin->getProgramName (program));
-            auto values = stateValues (*xml);
-            int stale = 0;
-            for (size_t i = 0; i < specs.size(); ++i)
-            {
-                const float held = toNormalised (specs[i], values[specs[i].id]);
-                const float shown = plugin->getParameters()[(int) i]->getValue();
-                if (std::abs (shown - held) > 1.0e-5f)
-                {
-                    ++stale;
-                    ADD_FAILURE() << specs[i].id << " shows " << shown << ", the plug-in holds " << held;
-                }
-            }
-            EXPECT_EQ (stale, 0);
-            processBlocks (*plugin, 1);
+            SCOPED_TRACE ("after the message loop, before the next block");
+            // Returns as soon as the values are shown; the bound only catches a restart that never comes.
+            const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+            while (countStale (*plugin, false) != 0 && juce::Time::getMillisecondCounter() < giveUp)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            EXPECT_EQ (countStale (*plugin, true), 0);
         }
+       #endif
+
+        SCOPED_TRACE ("after the next block");
+        processBlocks (*plugin, 1);
+        EXPECT_EQ (countStale (*plugin, true), 0);
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // One plug-in instance as a host holds it, driven through the bare VST3 interfaces, and the helpers that read
-// what it reports: every call after creation is made from a thread of the host's own (not the plug-in's
-// message thread) unless a test says otherwise.
+// what it reports. The host's UI thread is the test program's main thread: it opens the module, creates the
+// instances and makes every call unless a test says otherwise, as a host does. On Linux that is not the
+// plug-in's message thread (JUCE runs one of its own while no editor is open); on Windows it is.
 #include "HostObjects.h"
 #include "ModuleLoader.h"
 #include "processor/ParamTable.h"
@@ -18,10 +19,18 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <memory>
 #include <string>
 #include <thread>
+
+#if defined(_WIN32)
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#endif
 
 namespace veltra::hostseq
 {
@@ -32,12 +41,56 @@ inline LoadedModule module;
 inline constexpr int blockSize = 512;
 inline constexpr double sampleRate = 48000.0;
 
-// Runs one step of the host on a thread of its own, as a host's worker or UI thread calls the plug-in.
+// The host's UI thread: the one that opened the module.
+inline std::thread::id uiThread;
+
+// Runs one step of the host on its UI thread, where hosts make their calls into the controller and the
+// component (the tests run there already).
 inline void onHostThread (const std::function<void()>& work)
+{
+    EXPECT_EQ (std::this_thread::get_id(), uiThread) << "a host step off the host's UI thread";
+    work();
+}
+
+// Runs one step on a thread of the host's that is not its UI thread, as some hosts call the plug-in.
+inline void onWorkerThread (const std::function<void()>& work)
 {
     std::thread thread (work);
     thread.join();
 }
+
+// An interface of the plug-in's as the host holds it: a call made through -> counts as one of the host's
+// calls into the plug-in until the whole expression has been evaluated, as a host that holds its lock across
+// the call would have it.
+template <typename Interface>
+class HostPointer
+{
+public:
+    class Call
+    {
+    public:
+        Call (Interface* p, LockHoldingHandler& h) : pointer (p), handler (h) { handler.enterCall(); }
+        ~Call() { handler.leaveCall(); }
+        Call (const Call&) = delete;
+        Call& operator= (const Call&) = delete;
+        Interface* operator->() const { return pointer; }
+
+    private:
+        Interface* pointer;
+        LockHoldingHandler& handler;
+    };
+
+    explicit HostPointer (LockHoldingHandler& h) : handler (h) {}
+
+    Call operator->() const { return { pointer, handler }; }
+    Interface* get() const { return pointer; }
+    void** out() { return (void**) &pointer; }
+    explicit operator bool() const { return pointer != nullptr; }
+
+private:
+    Interface* pointer = nullptr;
+    LockHoldingHandler& handler;
+};
 
 inline std::string toUtf8 (const Vst::TChar* text)
 {
@@ -107,12 +160,12 @@ inline std::string rootAttribute (const std::vector<char>& bytes, const char* na
 struct Instance
 {
     HostApplication host;
-    RecordingHandler handler;
-    Vst::IComponent* component = nullptr;
-    Vst::IAudioProcessor* processor = nullptr;
-    Vst::IEditController* controller = nullptr;
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
+    LockHoldingHandler handler { uiThread };
+    HostPointer<Vst::IComponent> component { handler };
+    HostPointer<Vst::IAudioProcessor> processor { handler };
+    HostPointer<Vst::IEditController> controller { handler };
+    HostPointer<Vst::IConnectionPoint> componentPoint { handler };
+    HostPointer<Vst::IConnectionPoint> controllerPoint { handler };
 
     std::vector<Vst::ParamID> ids;
     Vst::ParamID programId = Vst::kNoParamId;
@@ -123,9 +176,11 @@ struct Instance
     std::vector<float> channels[2] { std::vector<float> (blockSize), std::vector<float> (blockSize) };
     int64_t played = 0;
 
-    // Created, initialised, connected, synchronised and processing, as on the host's main thread.
-    bool create (std::string& error)
+    // Created, initialised, connected, synchronised and processing, as on the host's UI thread. With
+    // `withRunLoop`, the component handler offers the host's run loop (Linux).
+    bool create (std::string& error, bool withRunLoop = false)
     {
+        handler.offersRunLoop = withRunLoop;
         TUID componentId {};
         bool found = false;
         for (int32 i = 0; i < module.factory->countClasses() && ! found; ++i)
@@ -140,26 +195,26 @@ struct Instance
         if (! found)
             return (error = "no audio effect class"), false;
 
-        if (module.factory->createInstance (componentId, Vst::IComponent::iid, (void**) &component) != kResultOk || component == nullptr)
+        if (module.factory->createInstance (componentId, Vst::IComponent::iid, component.out()) != kResultOk || ! component)
             return (error = "no component"), false;
         if (component->initialize (&host) != kResultOk)
             return (error = "component initialize failed"), false;
-        if (component->queryInterface (Vst::IAudioProcessor::iid, (void**) &processor) != kResultOk)
+        if (component->queryInterface (Vst::IAudioProcessor::iid, processor.out()) != kResultOk)
             return (error = "component is no audio processor"), false;
 
         TUID controllerId {};
         if (component->getControllerClassId (controllerId) != kResultOk)
             return (error = "no controller class"), false;
-        if (module.factory->createInstance (controllerId, Vst::IEditController::iid, (void**) &controller) != kResultOk || controller == nullptr)
+        if (module.factory->createInstance (controllerId, Vst::IEditController::iid, controller.out()) != kResultOk || ! controller)
             return (error = "no controller"), false;
         if (controller->initialize (&host) != kResultOk)
             return (error = "controller initialize failed"), false;
 
-        if (component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint) != kResultOk
-            || controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint) != kResultOk)
+        if (component->queryInterface (Vst::IConnectionPoint::iid, componentPoint.out()) != kResultOk
+            || controller->queryInterface (Vst::IConnectionPoint::iid, controllerPoint.out()) != kResultOk)
             return (error = "no connection points"), false;
-        componentPoint->connect (controllerPoint);
-        controllerPoint->connect (componentPoint);
+        componentPoint->connect (controllerPoint.get());
+        controllerPoint->connect (componentPoint.get());
         controller->setComponentHandler (&handler);
 
         for (int32 i = 0; i < controller->getParameterCount(); ++i)
@@ -196,31 +251,52 @@ struct Instance
 
     ~Instance()
     {
-        if (processor != nullptr)
+        if (processor)
         {
             processor->setProcessing (false);
             processor->release();
         }
-        if (componentPoint != nullptr && controllerPoint != nullptr)
+        if (componentPoint && controllerPoint)
         {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
+            componentPoint->disconnect (controllerPoint.get());
+            controllerPoint->disconnect (componentPoint.get());
         }
-        for (auto* point : { componentPoint, controllerPoint })
-            if (point != nullptr)
-                point->release();
-        if (controller != nullptr)
+        for (auto* point : { &componentPoint, &controllerPoint })
+            if (*point)
+                (*point)->release();
+        if (controller)
         {
             controller->setComponentHandler (nullptr);
             controller->terminate();
             controller->release();
         }
-        if (component != nullptr)
+        if (component)
         {
             component->setActive (false);
             component->terminate();
             component->release();
         }
+
+        // Every path of every test goes through a handler that would have hung a host holding its lock.
+        std::ostringstream faults;
+        for (const auto& fault : handler.faults())
+            faults << "\n  " << fault;
+        EXPECT_TRUE (faults.str().empty()) << "the plug-in called the host's component handler wrongly:" << faults.str();
+    }
+
+    // The host back in its event loop on the UI thread, once its call has returned: the run loop's timers
+    // fire and, on Windows, the thread's window messages (JUCE's among them) are dispatched.
+    void idle()
+    {
+        handler.runTimers();
+       #if defined(_WIN32)
+        MSG message;
+        while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage (&message);
+            DispatchMessageW (&message);
+        }
+       #endif
     }
 
     double programValue (int program) const { return program / (double) (numPrograms - 1); }
@@ -340,6 +416,7 @@ inline int runWithModule (int argc, char** argv, const std::function<int()>& run
     if (argc > 1)
         bundlePath = argv[1];
 
+    uiThread = std::this_thread::get_id();
     std::string error;
     if (! openModule (bundlePath, module, error))
     {

@@ -1,10 +1,11 @@
 #pragma once
 
 // The host's side of the VST3 interfaces, as small as the host sequence needs: a memory stream, parameter
-// changes with their value queues, a component handler that records what the controller reports, and the
-// host application object. All of them live on the host's stack or in its members and outlive every plug-in
+// changes with their value queues, a component handler that behaves like a host holding its own lock across
+// its calls into the plug-in, and the host application object. All of them live on the host's stack or in its members and outlive every plug-in
 // object that holds them, so reference counting only counts.
 #include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -13,6 +14,8 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -174,7 +177,16 @@ struct ParameterChanges : HostObject<ParameterChanges, Vst::IParameterChanges>
     }
 };
 
-struct RecordingHandler : HostObject<RecordingHandler, Vst::IComponentHandler>
+// The host's component handler, as a host that holds a lock of its own across each of its calls into the
+// plug-in and takes it again in every handler method: instead of waiting on itself, it records a fault when a
+// method is called while one of the host's calls into the controller or the component is under way
+// (`enterCall`, `leaveCall`), or from a thread other than the host's UI thread. It records the edits and
+// restarts it is sent, and on Linux it can offer its run loop, whose timers the host runs when it is idle.
+struct LockHoldingHandler : HostObject<LockHoldingHandler, Vst::IComponentHandler, Vst::IComponentHandler2
+                                      #if SMTG_OS_LINUX
+                                       , Linux::IRunLoop
+                                      #endif
+                                       >
 {
     struct Edit
     {
@@ -182,26 +194,94 @@ struct RecordingHandler : HostObject<RecordingHandler, Vst::IComponentHandler>
         Vst::ParamValue value;
     };
 
-    // The plug-in may call from its own message thread as well as from the host's: the lists are guarded.
-    std::vector<Edit> edits;
-    std::vector<int32> restarts;
-    std::mutex lock;
+    explicit LockHoldingHandler (std::thread::id uiThreadIn) : uiThread (uiThreadIn) {}
 
-    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+    bool offersRunLoop = false;
+
+    void enterCall() { ++callsUnderWay; }
+    void leaveCall() { --callsUnderWay; }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+       #if SMTG_OS_LINUX
+        if (! offersRunLoop && FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+       #endif
+        return HostObject::queryInterface (iid, obj);
+    }
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return called ("beginEdit"); }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { return called ("endEdit"); }
 
     tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
     {
         const std::lock_guard<std::mutex> guard (lock);
         edits.push_back ({ id, value });
-        return kResultOk;
+        return calledLocked ("performEdit");
     }
 
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
         const std::lock_guard<std::mutex> guard (lock);
         restarts.push_back (flags);
+        return calledLocked ("restartComponent");
+    }
+
+    tresult PLUGIN_API setDirty (TBool) override { return called ("setDirty"); }
+    tresult PLUGIN_API requestOpenEditor (FIDString) override { return called ("requestOpenEditor"); }
+    tresult PLUGIN_API startGroupEdit() override { return called ("startGroupEdit"); }
+    tresult PLUGIN_API finishGroupEdit() override { return called ("finishGroupEdit"); }
+
+   #if SMTG_OS_LINUX
+    // The run loop keeps its timers and runs each due one when the host is idle; file descriptors are only
+    // kept (no view is opened through this host).
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor) override
+    {
+        return handler != nullptr ? kResultOk : kInvalidArgument;
+    }
+
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler*) override { return kResultOk; }
+
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval) override
+    {
+        if (handler == nullptr)
+            return kInvalidArgument;
+        const std::lock_guard<std::mutex> guard (lock);
+        timers.push_back (handler);
         return kResultOk;
+    }
+
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        timers.erase (std::remove (timers.begin(), timers.end(), handler), timers.end());
+        return kResultOk;
+    }
+   #endif
+
+    // The host's idle time on its UI thread: every timer registered now fires once.
+    void runTimers()
+    {
+       #if SMTG_OS_LINUX
+        std::vector<Linux::ITimerHandler*> due;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            due = timers;
+        }
+        for (auto* timer : due)
+        {
+            bool stillRegistered = false;
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                stillRegistered = std::find (timers.begin(), timers.end(), timer) != timers.end();
+            }
+            if (stillRegistered)
+                timer->onTimer();
+        }
+       #endif
     }
 
     // Whether a restart with all of `flags` came since the lists were last cleared.
@@ -211,12 +291,51 @@ struct RecordingHandler : HostObject<RecordingHandler, Vst::IComponentHandler>
         return std::any_of (restarts.begin(), restarts.end(), [flags] (int32 f) { return (f & flags) == flags; });
     }
 
+    std::vector<Edit> editsMade()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return edits;
+    }
+
+    // What the plug-in did that would have hung a host holding its lock, or that came from a foreign thread.
+    std::vector<std::string> faults()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return faultList;
+    }
+
     void clear()
     {
         const std::lock_guard<std::mutex> guard (lock);
         edits.clear();
         restarts.clear();
     }
+
+private:
+    tresult called (const char* method)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return calledLocked (method);
+    }
+
+    tresult calledLocked (const char* method)
+    {
+        if (callsUnderWay > 0)
+            faultList.push_back (std::string (method) + " was called inside one of the host's calls into the plug-in");
+        if (std::this_thread::get_id() != uiThread)
+            faultList.push_back (std::string (method) + " was called from a thread that is not the host's UI thread");
+        return kResultOk;
+    }
+
+    const std::thread::id uiThread;
+    std::atomic<int> callsUnderWay { 0 };
+    std::mutex lock;
+    std::vector<Edit> edits;
+    std::vector<int32> restarts;
+    std::vector<std::string> faultList;
+   #if SMTG_OS_LINUX
+    std::vector<Linux::ITimerHandler*> timers;
+   #endif
 };
 
 struct HostApplication : HostObject<HostApplication, Vst::IHostApplication>
