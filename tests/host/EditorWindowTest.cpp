@@ -84,3 +84,38 @@ TEST (HostEditorWindow, OpensOnScreenAtItsDesignSizeAndIsDrawn)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);   // the plug-in's window goes first
     plugin.reset();
 }
+
+// With the editor open, the host's run loop serves the plug-in's messages: a program the host selects reaches
+// the values the host shows (its own copy) once its loop has run, without another block.
+TEST (HostEditorWindow, SelectedProgramsReachTheHostWithTheEditorOpen)
+{
+    if (! veltra::window::displayAvailable())
+        GTEST_SKIP() << "no X display";
+    veltra::window::ignoreXErrors();
+
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        juce::DocumentWindow window ("VELTRA NIMBO host", juce::Colours::black, 0);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        ASSERT_TRUE (pumpUntil ([&] { return editor->isShowing(); }, hangBoundMs));
+
+        for (const int program : { 5, 0, 9, 2 })
+        {
+            SCOPED_TRACE ("program " + juce::String (program));
+            plugin->setCurrentProgram (program);
+            EXPECT_TRUE (pumpUntil ([&] { return countStaleShownValues (*plugin, false) == 0; }, hangBoundMs));
+            EXPECT_EQ (countStaleShownValues (*plugin, true), 0);
+            EXPECT_EQ (pluginStateXml (*plugin)->getStringAttribute ("preset"), plugin->getProgramName (program));
+        }
+        window.clearContentComponent();
+    }
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);   // the plug-in's window goes first
+    plugin.reset();
+}

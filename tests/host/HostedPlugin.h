@@ -174,4 +174,28 @@ inline std::map<juce::String, float> stateValues (const juce::XmlElement& root)
     return values;
 }
 
+// The hosted table parameters whose value as the host shows it (its own copy) differs from the plug-in's, read
+// back from its state; each reported as a failure when `report` is set.
+inline int countStaleShownValues (juce::AudioPluginInstance& plugin, bool report)
+{
+    const auto& specs = getParamSpecs();
+    auto xml = pluginStateXml (plugin);
+    if (xml == nullptr)
+        return (int) specs.size();
+    auto values = stateValues (*xml);
+    int stale = 0;
+    for (size_t i = 0; i < specs.size(); ++i)
+    {
+        const float held = toNormalised (specs[i], values[specs[i].id]);
+        const float shown = plugin.getParameters()[(int) i]->getValue();
+        if (std::abs (shown - held) > 1.0e-5f)
+        {
+            ++stale;
+            if (report)
+                ADD_FAILURE() << specs[i].id << " shows " << shown << ", the plug-in holds " << held;
+        }
+    }
+    return stale;
+}
+
 } // namespace veltra::host

@@ -88,38 +88,19 @@ TEST (HostPrograms, DefaultProgramBringsTableDefaults)
     }
 }
 
-namespace
-{
-// The hosted parameters whose shown value differs from the plug-in's own (read back from its state).
-int countStale (juce::AudioPluginInstance& plugin, bool report)
-{
-    const auto& specs = getParamSpecs();
-    auto xml = pluginStateXml (plugin);
-    if (xml == nullptr)
-        return (int) specs.size();
-    auto values = stateValues (*xml);
-    int stale = 0;
-    for (size_t i = 0; i < specs.size(); ++i)
-    {
-        const float held = toNormalised (specs[i], values[specs[i].id]);
-        const float shown = plugin.getParameters()[(int) i]->getValue();
-        if (std::abs (shown - held) > 1.0e-5f)
-        {
-            ++stale;
-            if (report)
-                ADD_FAILURE() << specs[i].id << " shows " << shown << ", the plug-in holds " << held;
-        }
-    }
-    return stale;
-}
-} // namespace
 
-// A host that keeps its own copy of the values must show the plug-in's new ones after the next block, for every
-// program. JUCE's host offers the plug-in no run loop, so on Linux (where the plug-in's message thread is its
-// own) the next block's report of every value is how the host learns of them; on Windows the plug-in also
-// asks the host to read them again through the message loop of the host's thread, as soon as that runs.
+// A host that keeps its own copy of the values must show the plug-in's new ones, for every program. JUCE's
+// host hands the plug-in's output changes to the controller, not to its own copy, which changes only when the
+// plug-in performs an edit or asks it to read every value again (restartComponent); the plug-in asks only
+// from the host's UI thread, once the host's call has returned. On Windows that thread serves the plug-in's
+// message queue, so the values are shown once the host's message loop has run. On Linux JUCE's host offers a
+// plug-in without an editor no run loop, and the plug-in's message thread is its own: there the values reach
+// the host with the editor open (HostEditorWindow.SelectedProgramsReachTheHostWithTheEditorOpen).
 TEST (HostPrograms, HostSeesEveryValueOfTheSelectedProgram)
 {
+   #if ! JUCE_WINDOWS
+    GTEST_SKIP() << "JUCE's host gives a plug-in without an editor no way to reach it outside its calls on Linux";
+   #endif
     for (int program = 0; program < 10; ++program)
     {
         SCOPED_TRACE ("program " + juce::String (program));
@@ -131,19 +112,13 @@ TEST (HostPrograms, HostSeesEveryValueOfTheSelectedProgram)
         plugin->setCurrentProgram (program);
         EXPECT_EQ (pluginStateXml (*plugin)->getStringAttribute ("preset"), plugin->getProgramName (program));
 
-       #if JUCE_WINDOWS
-        {
-            SCOPED_TRACE ("after the message loop, before the next block");
-            // Returns as soon as the values are shown; the bound only catches a restart that never comes.
-            const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
-            while (countStale (*plugin, false) != 0 && juce::Time::getMillisecondCounter() < giveUp)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-            EXPECT_EQ (countStale (*plugin, true), 0);
-        }
-       #endif
+        // Returns as soon as the values are shown; the bound only catches a restart that never comes.
+        const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+        while (countStaleShownValues (*plugin, false) != 0 && juce::Time::getMillisecondCounter() < giveUp)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_EQ (countStaleShownValues (*plugin, true), 0);
 
-        SCOPED_TRACE ("after the next block");
         processBlocks (*plugin, 1);
-        EXPECT_EQ (countStale (*plugin, true), 0);
+        EXPECT_EQ (countStaleShownValues (*plugin, true), 0) << "after the next block";
     }
 }
