@@ -1,0 +1,292 @@
+-- The plug-in in a real Ardour session, headless on the Dummy backend: a stereo and a mono track with a tone,
+-- the plug-in on both, every factory program loaded from Ardour's preset list and its values read back, five
+-- controls set by hand and kept in a preset saved by Ardour, the session saved and reopened, and a snapshot
+-- with the plug-ins bypassed for the export that follows. scripts/test-ardour runs it as
+--   ardour7-lua tests/ardour/session.lua PROJECT_FOLDER SESSION_FOLDER SNAPSHOT BYPASSED_SNAPSHOT
+-- Each step is announced on a flushed line "STEP name" first, so that a step that never returns can be
+-- named. A failure prints "FAIL: why"; a run that went through every step prints "ALL PASSED" last.
+
+local root, session_dir, snapshot, bypassed_snapshot = arg[1], arg[2], arg[3], arg[4]
+local tables = dofile (root .. "/tests/ardour/factory_values.lua") (root)
+local params, programs = tables.params, tables.programs
+local n_table = #params          -- the table's parameters, in table order
+local n_controls = n_table + 1   -- and the host's bypass, which the VST3 client adds after them
+
+local tone_samples = 96000       -- two seconds at the session's 48 kHz
+local settle_cycles = 8          -- engine cycles that carry values between Ardour and the plug-in
+local engine_bound_ms = 120000   -- only against a stopped engine
+local tolerance = 1e-4           -- on 0..1 values; the programs' values lie much further apart
+
+local function say (line)
+	io.stdout:write (line, "\n")
+	io.stdout:flush ()
+end
+
+local function step (name)
+	say ("STEP " .. name)
+end
+
+local function check (ok, why)
+	if not ok then
+		say ("FAIL: " .. why)
+		error (why, 0)
+	end
+end
+
+local function run_engine ()
+	check (ARDOUR.LuaAPI.wait_for_process_callback (settle_cycles, engine_bound_ms), "the engine stopped running")
+end
+
+local function read_values (insert)
+	local values = {}
+	for i = 0, insert:plugin (0):parameter_count () - 1 do
+		values[i + 1] = ARDOUR.LuaAPI.get_plugin_insert_param (insert, i, false)
+	end
+	return values
+end
+
+local function control_name (i)
+	return i <= n_table and params[i].name or "host bypass"
+end
+
+local function differences (got, want)
+	local list = {}
+	for i = 1, n_controls do
+		if math.abs (got[i] - want[i]) > tolerance then
+			list[#list + 1] = string.format ("%s %.5f (expected %.5f)", control_name (i), got[i], want[i])
+		end
+	end
+	return list
+end
+
+local function count_changed (before, after)
+	local n = 0
+	for i = 1, n_controls do
+		if math.abs (after[i] - before[i]) > tolerance then
+			n = n + 1
+		end
+	end
+	return n
+end
+
+local function check_values (what, got, want)
+	local diffs = differences (got, want)
+	check (#diffs == 0, string.format ("%s: %d of %d controls differ: %s", what, #diffs, n_controls,
+		table.concat (diffs, ", ")))
+end
+
+-- A program sets every parameter but the plug-in's own bypass, which stays as it was, as does the host's.
+local function program_values (program, before)
+	local want = {}
+	for i = 1, n_table do
+		want[i] = program.normalised[i]
+	end
+	want[tables.index.m_bypass] = before[tables.index.m_bypass]
+	want[n_controls] = before[n_controls]
+	return want
+end
+
+local function find_plugin ()
+	for info in ARDOUR.LuaAPI.list_plugins ():iter () do
+		if info.type == ARDOUR.PluginType.VST3 and info.name == "VELTRA NIMBO" then
+			return info
+		end
+	end
+end
+
+local function program_uri (uid, k)
+	return string.format ("VST3-P:%s:%04d", uid, k - 1)
+end
+
+local function load_preset (insert, record, want, what)
+	local before = read_values (insert)
+	check (#differences (before, want) > 0, what .. ": the plug-in holds those values already, so loading proves nothing")
+	check (insert:plugin (0):load_preset (record), what .. ": Ardour refused to load it")
+	run_engine ()
+	local after = read_values (insert)
+	check_values (what, after, want)
+	return count_changed (before, after)
+end
+
+local function program_number (name)
+	for k, program in ipairs (programs) do
+		if program.name == name then
+			return k
+		end
+	end
+	check (false, "no factory program \"" .. name .. "\"")
+end
+
+local function load_program (insert, uid, k, where)
+	local program = programs[k]
+	local record = insert:plugin (0):preset_by_uri (program_uri (uid, k))
+	check (record ~= nil and record.label == program.name,
+		string.format ("Ardour's preset %d on the %s track is not the program \"%s\"", k - 1, where, program.name))
+	local want = program_values (program, read_values (insert))
+	local changed = load_preset (insert, record, want, string.format ("program \"%s\" on the %s track", program.name, where))
+	say (string.format ("ok: %s track, program \"%s\": %d controls changed, all %d as the program sets them",
+		where, program.name, changed, n_controls))
+end
+
+local function add_tone (track)
+	-- Ardour's own sine generator, bounced into a region of the track and taken out again. The track is off
+	-- meanwhile, so that the engine does not run the generator on before the bounce: the tone is the same in
+	-- every run.
+	track:set_active (false, nil)
+	local generator = ARDOUR.LuaAPI.new_luaproc (Session, "SinGen")
+	check (not generator:isnil (), "Ardour has no SinGen generator")
+	check (track:add_processor_by_index (generator, 0, nil, true) == 0, "SinGen does not go on " .. track:name ())
+	local region = track:bounce_range (0, tone_samples, ARDOUR.InterThreadInfo (), generator, true, "tone", false)
+	check (not region:isnil (), "no tone bounced on " .. track:name ())
+	check (track:remove_processor (generator, nil, true) == 0, "SinGen does not leave " .. track:name ())
+	track:set_active (true, nil)
+	-- Put in as Ardour's editor inserts a region, in an undoable operation that extends the session range.
+	local playlist = track:playlist ()
+	Session:begin_reversible_command ("insert region")
+	playlist:to_stateful ():clear_changes ()
+	playlist:add_region (region, Temporal.timepos_t (0), 1, false)
+	Session:add_stateful_diff_command (playlist:to_statefuldestructible ())
+	Session:commit_reversible_command (nil)
+end
+
+local function insert_plugin (track, info)
+	local processor = ARDOUR.LuaAPI.new_plugin (Session, info.unique_id, ARDOUR.PluginType.VST3, "")
+	check (not processor:isnil (), "Ardour cannot make the plug-in")
+	check (track:add_processor_by_index (processor, 0, nil, true) == 0, "the plug-in does not go on " .. track:name ())
+	local insert = processor:to_insert ()
+	local plugin = insert:plugin (0)
+	check (plugin:parameter_count () == n_controls,
+		string.format ("Ardour lists %d controls, %d expected", plugin:parameter_count (), n_controls))
+	local names = {}
+	for i = 0, n_controls - 1 do
+		local _, ref = plugin:get_parameter_descriptor (i, ARDOUR.ParameterDescriptor ())
+		local label = ref[2].label
+		local want = i < n_table and params[i + 1].name or "Bypass"
+		check (plugin:parameter_is_control (i) and plugin:parameter_is_input (i) and label == want,
+			string.format ("control %d is \"%s\", an input \"%s\" expected", i, label, want))
+		names[#names + 1] = label
+	end
+	say (string.format ("ok: %s track: the plug-in takes %d and gives %d channels", track:name (),
+		insert:input_streams ():n_audio (), insert:output_streams ():n_audio ()))
+	return insert, names
+end
+
+local function route_insert (name)
+	local route = Session:route_by_name (name)
+	check (not route:isnil (), "no track " .. name .. " in the reopened session")
+	local insert = route:nth_plugin (0):to_insert ()
+	check (not insert:isnil (), "no plug-in on " .. name .. " in the reopened session")
+	return insert
+end
+
+step ("create the session")
+check (create_session (session_dir, snapshot, 48000), "no session made in " .. session_dir)
+local info = find_plugin ()
+check (info ~= nil, "Ardour's plug-in list has no VST3 \"VELTRA NIMBO\" (the scanner's cache not taken?)")
+local uid = info.unique_id
+
+local tracks = { { name = "Stereo", channels = 2 }, { name = "Mono", channels = 1 } }
+step ("make a stereo and a mono track with a tone")
+for _, track in ipairs (tracks) do
+	track.route = Session:new_audio_track (track.channels, track.channels, nil, 1, track.name,
+		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
+	add_tone (track.route)
+end
+local range = Session:locations ():session_range_location ()
+check (range ~= nil and range:length ():samples () >= tone_samples, "the session range does not take in the tone")
+
+for _, track in ipairs (tracks) do
+	step ("insert the plug-in on the " .. track.name .. " track")
+	local names
+	track.insert, names = insert_plugin (track.route, info)
+	if track == tracks[1] then
+		say (string.format ("ok: Ardour lists %d controls: %s", #names, table.concat (names, ", ")))
+	end
+end
+local stereo = tracks[1].insert
+run_engine ()
+
+step ("Ardour's preset list")
+for k = 1, #programs do
+	check (stereo:plugin (0):preset_by_label (programs[k].name) ~= nil, "no preset \"" .. programs[k].name .. "\"")
+end
+check (stereo:plugin (0):preset_by_uri (program_uri (uid, #programs + 1)) == nil,
+	"Ardour lists more programs than the plug-in's " .. #programs)
+
+-- Each program over a different one: the last first, then the first to the one before the last.
+local order = { #programs }
+for k = 1, #programs - 1 do
+	order[#order + 1] = k
+end
+for _, track in ipairs (tracks) do
+	for _, k in ipairs (order) do
+		step (string.format ("load program \"%s\" on the %s track", programs[k].name, track.name))
+		load_program (track.insert, uid, k, track.name)
+	end
+end
+
+step ("set five controls by hand")
+-- In the table's units: a choice's index, Hz, a switch, the tilt, dB.
+local by_hand = { { "dly_note", 3 }, { "flt_cut", 800 }, { "rev_freeze", 1 }, { "m_color", 0.5 }, { "m_vol", -6 } }
+local mine = read_values (stereo)
+for _, control in ipairs (by_hand) do
+	local id, i = control[1], tables.index[control[1]]
+	local v = tables.normalise (params[i], control[2])
+	check (math.abs (mine[i] - v) > tolerance, id .. " holds its new value already")
+	check (ARDOUR.LuaAPI.set_plugin_insert_param (stereo, i - 1, v), "Ardour does not set " .. id)
+	mine[i] = v
+end
+-- What Ardour sets reaches the plug-in with the next blocks, before its state is taken for the preset.
+run_engine ()
+check_values ("the controls set by hand", read_values (stereo), mine)
+
+step ("save a preset in Ardour")
+local saved = stereo:plugin (0):save_preset ("mine")
+check (saved.valid and saved.user, "Ardour saved no user preset")
+local preset_file = io.open (os.getenv ("HOME") .. "/.vst3/presets/VORIX/VELTRA NIMBO/mine.vstpreset", "rb")
+check (preset_file ~= nil, "Ardour wrote no preset file mine.vstpreset")
+preset_file:close ()
+
+step ("load program \"Radio Vieja\" over it")
+load_program (stereo, uid, program_number ("Radio Vieja"), tracks[1].name)
+
+step ("load the saved preset")
+local record = stereo:plugin (0):preset_by_label ("mine")
+check (record ~= nil and record.user, "Ardour's preset list has no user preset \"mine\"")
+local changed = load_preset (stereo, record, mine, "the preset saved in Ardour")
+say (string.format ("ok: preset \"mine\": %d controls changed back, all %d as saved", changed, n_controls))
+
+step ("save the session")
+for _, track in ipairs (tracks) do
+	track.saved = read_values (track.insert)
+end
+check (Session:save_state ("", false, false, false, false, false) == 0, "Ardour did not save the session")
+
+step ("close the session")
+close_session ()
+
+step ("reopen the session")
+check (load_session (session_dir, snapshot), "Ardour did not reopen the session")
+for _, track in ipairs (tracks) do
+	track.insert = route_insert (track.name)
+end
+run_engine ()
+for _, track in ipairs (tracks) do
+	check_values ("the reopened " .. track.name .. " track", read_values (track.insert), track.saved)
+	say (string.format ("ok: reopened %s track: %d of %d controls as saved", track.name, n_controls, n_controls))
+end
+
+step ("save a snapshot with the plug-ins bypassed")
+for _, track in ipairs (tracks) do
+	track.insert:enable (false)
+end
+run_engine ()
+for _, track in ipairs (tracks) do
+	check (not track.insert:enabled () and read_values (track.insert)[n_controls] > 0.5,
+		"the host's bypass is not on for the " .. track.name .. " track")
+end
+check (Session:save_state (bypassed_snapshot, false, false, false, false, false) == 0, "Ardour did not save the snapshot")
+
+step ("close the session")
+close_session ()
+say ("ALL PASSED")
