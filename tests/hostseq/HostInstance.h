@@ -284,11 +284,12 @@ struct Instance
         EXPECT_TRUE (faults.str().empty()) << "the plug-in called the host's component handler wrongly:" << faults.str();
     }
 
-    // The host back in its event loop on the UI thread, once its call has returned: the run loop's timers
-    // fire and, on Windows, the thread's window messages (JUCE's among them) are dispatched.
+    // The host back in its event loop on the UI thread, once its call has returned: the run loop serves its
+    // readable file descriptors and its timers and, on Windows, the thread's window messages (JUCE's among
+    // them) are dispatched.
     void idle()
     {
-        handler.runTimers();
+        handler.runLoopOnce();
        #if defined(_WIN32)
         MSG message;
         while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))

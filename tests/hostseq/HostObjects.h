@@ -19,6 +19,10 @@
 #include <tuple>
 #include <vector>
 
+#if SMTG_OS_LINUX
+ #include <poll.h>
+#endif
+
 namespace veltra::hostseq
 {
 using namespace Steinberg;
@@ -181,7 +185,8 @@ struct ParameterChanges : HostObject<ParameterChanges, Vst::IParameterChanges>
 // plug-in and takes it again in every handler method: instead of waiting on itself, it records a fault when a
 // method is called while one of the host's calls into the controller or the component is under way
 // (`enterCall`, `leaveCall`), or from a thread other than the host's UI thread. It records the edits and
-// restarts it is sent, and on Linux it can offer its run loop, whose timers the host runs when it is idle.
+// restarts it is sent, and on Linux it can offer its run loop, whose file descriptors and timers the host
+// serves when it is idle.
 struct LockHoldingHandler : HostObject<LockHoldingHandler, Vst::IComponentHandler, Vst::IComponentHandler2
                                       #if SMTG_OS_LINUX
                                        , Linux::IRunLoop
@@ -236,14 +241,23 @@ struct LockHoldingHandler : HostObject<LockHoldingHandler, Vst::IComponentHandle
     tresult PLUGIN_API finishGroupEdit() override { return called ("finishGroupEdit"); }
 
    #if SMTG_OS_LINUX
-    // The run loop keeps its timers and runs each due one when the host is idle; file descriptors are only
-    // kept (no view is opened through this host).
-    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor) override
+    // The run loop keeps its file descriptors and timers and serves them when the host is idle (runLoopOnce).
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
     {
-        return handler != nullptr ? kResultOk : kInvalidArgument;
+        if (handler == nullptr || fd < 0)
+            return kInvalidArgument;
+        const std::lock_guard<std::mutex> guard (lock);
+        watched.push_back ({ handler, fd });
+        return kResultOk;
     }
 
-    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler*) override { return kResultOk; }
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto ofHandler = [handler] (const Watch& w) { return w.handler == handler; };
+        watched.erase (std::remove_if (watched.begin(), watched.end(), ofHandler), watched.end());
+        return kResultOk;
+    }
 
     tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval) override
     {
@@ -262,16 +276,31 @@ struct LockHoldingHandler : HostObject<LockHoldingHandler, Vst::IComponentHandle
     }
    #endif
 
-    // The host's idle time on its UI thread: every timer registered now fires once.
-    void runTimers()
+    // One round of the host's loop in its idle time, on its UI thread: each registered file descriptor that
+    // is readable now (no wait) has its handler called, then every timer registered now fires once. One that
+    // an earlier callback of the round unregistered is left out.
+    void runLoopOnce()
     {
        #if SMTG_OS_LINUX
-        std::vector<Linux::ITimerHandler*> due;
+        std::vector<Watch> due;
         {
             const std::lock_guard<std::mutex> guard (lock);
-            due = timers;
+            due = watched;
         }
-        for (auto* timer : due)
+        std::vector<pollfd> fds;
+        for (const auto& w : due)
+            fds.push_back ({ w.fd, POLLIN, 0 });
+        if (! fds.empty() && poll (fds.data(), (nfds_t) fds.size(), 0) > 0)
+            for (size_t i = 0; i < fds.size(); ++i)
+                if ((fds[i].revents & POLLIN) != 0 && stillWatched (due[i]))
+                    due[i].handler->onFDIsSet (due[i].fd);
+
+        std::vector<Linux::ITimerHandler*> dueTimers;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            dueTimers = timers;
+        }
+        for (auto* timer : dueTimers)
         {
             bool stillRegistered = false;
             {
@@ -281,6 +310,17 @@ struct LockHoldingHandler : HostObject<LockHoldingHandler, Vst::IComponentHandle
             if (stillRegistered)
                 timer->onTimer();
         }
+       #endif
+    }
+
+    // How many file descriptors the plug-in has the run loop watch.
+    size_t watchedDescriptors()
+    {
+       #if SMTG_OS_LINUX
+        const std::lock_guard<std::mutex> guard (lock);
+        return watched.size();
+       #else
+        return 0;
        #endif
     }
 
@@ -334,6 +374,20 @@ private:
     std::vector<int32> restarts;
     std::vector<std::string> faultList;
    #if SMTG_OS_LINUX
+    struct Watch
+    {
+        Linux::IEventHandler* handler;
+        Linux::FileDescriptor fd;
+    };
+
+    bool stillWatched (const Watch& w)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return std::any_of (watched.begin(), watched.end(),
+                            [&w] (const Watch& other) { return other.handler == w.handler && other.fd == w.fd; });
+    }
+
+    std::vector<Watch> watched;
     std::vector<Linux::ITimerHandler*> timers;
    #endif
 };
