@@ -183,7 +183,7 @@ struct ParameterChanges : HostObject<ParameterChanges, Vst::IParameterChanges>
 
 // The host's component handler, as a host that holds a lock of its own across each of its calls into the
 // plug-in and takes it again in every handler method: instead of waiting on itself, it records a fault when a
-// method is called while one of the host's calls into the controller or the component is under way
+// method is called while one of the host's calls into the controller, the component or the view is under way
 // (`enterCall`, `leaveCall`), or from a thread other than the host's UI thread. It records the edits and
 // restarts it is sent, and on Linux it can offer its run loop, whose file descriptors and timers the host
 // serves when it is idle.
