@@ -1,3 +1,4 @@
+#include "NameFloods.h"
 #include "NotFiles.h"
 #include "processor/VeltraProcessor.h"
 
@@ -470,6 +471,19 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothing)
     const auto deep = juce::String::repeatedString ("<QELPRESET>", 200000);
     const auto entities = "<QELPRESET>" + juce::String::repeatedString ("&</x>;<a>", 100000);
 
+    // A megabyte of names all different, which JUCE's reader would take seconds over.
+    using veltra::test::NameFlood;
+    const auto flood = [] (NameFlood kind)
+    {
+        const auto text = veltra::test::nameFloodText ("QELPRESET", "product=\"VELTRA NIMBO\"", kind, 'p', 1 << 20);
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    };
+    const auto elementNames = flood (NameFlood::elements), attributeNames = flood (NameFlood::attributes);
+    ASSERT_GT (elementNames.length(), 1000000);
+    ASSERT_LE (elementNames.length(), 1 << 20);
+    ASSERT_GT (attributeNames.length(), 1000000);
+    ASSERT_LE (attributeNames.length(), 1 << 20);
+
     struct Case { const char* what; juce::MemoryBlock bytes; };
     auto textCase = [] (const char* what, const juce::String& text)
     {
@@ -492,6 +506,8 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothing)
         { "NUL bytes", juce::MemoryBlock (64, true) },
         { "lone UTF-8 lead byte", juce::MemoryBlock ("\xF0", 1) },
         { "UTF-16 mark only", juce::MemoryBlock ("\xFF\xFE", 2) },
+        textCase ("element names all different", elementNames),
+        textCase ("attribute names all different", attributeNames),
     };
 
     proc.setParam ("sat_drive", 0.4f);
