@@ -16,6 +16,7 @@
 #include "processor/InputChecks.h"
 #include "processor/VeltraProcessor.h"
 #include "tests/unit/NameFloods.h"
+#include "tests/unit/Utf16Bytes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -325,6 +326,13 @@ void printInputs (const std::function<bool (const juce::String&)>& wanted)
         printInputRow ("preset file, real entries", presetEntries (presetEntry));
     if (wanted ("inputs:preset empty elements"))
         printInputRow ("preset file, empty elements", presetEntries ("<P/>"));
+    if (wanted ("inputs:preset entries utf-16"))
+    {
+        // Two bytes a character, and two of the mark.
+        const auto text = entriesText ("QELPRESET", presetRoot, presetEntry, inputSizeLimit / 2 - 1);
+        const auto units = test::utf16Units (juce::String::fromUTF8 (text.data(), (int) text.size()));
+        printInputRow ("preset file, real entries, UTF-16", loadPreset (test::utf16Bytes (units, false)));
+    }
 }
 
 Options parse (int argc, char** argv)

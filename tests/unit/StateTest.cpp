@@ -2,6 +2,7 @@
 
 #include "AllocationCounter.h"
 #include "NameFloods.h"
+#include "Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -681,6 +682,9 @@ TEST (PluginStateBadInput, RejectedBlocksChangeNothing)
         cases.push_back ({ kind == veltra::test::NameFlood::elements ? "element names all different" : "attribute names all different",
                            blockFromBytes (text) });
     }
+    // We write states as UTF-8 only, and a host hands them back as they were.
+    const auto utf16 = veltra::test::utf16Bytes (veltra::test::utf16Units (juce::String::fromUTF8 (v + 8, size - 9)), false);
+    cases.push_back ({ "UTF-16", blockFromBytes (std::string (static_cast<const char*> (utf16.getData()), utf16.getSize())) });
 
     for (const auto& c : cases)
     {
