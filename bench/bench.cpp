@@ -1,4 +1,5 @@
-// Offline benchmark of the whole processor: cost per row, block-time spread, silence cost and prepare memory.
+// Offline benchmark of the whole processor: cost per row, block-time spread, silence cost, prepare memory, and
+// the time to read or refuse hostile states and preset files.
 #include "AllocationMeter.h"
 #include "VoiceSignal.h"
 
@@ -12,12 +13,16 @@
 #include "dsp/Reverb.h"
 #include "dsp/Saturate.h"
 #include "dsp/Warp.h"
+#include "processor/InputChecks.h"
 #include "processor/VeltraProcessor.h"
+#include "tests/unit/NameFloods.h"
+#include "tests/unit/Utf16Bytes.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <thread>
 #include <time.h>
 
@@ -195,6 +200,141 @@ void printMemory()
     std::printf ("  %-34s %9s %9.1f\n", "processor (prepareToPlay, net growth)", "", at192);
 }
 
+// A state or a preset file is read on the host's UI thread (or the program's), which stands still meanwhile:
+// anything inside the size limit must be read or refused within this.
+constexpr double inputTargetMs = 100.0;
+constexpr size_t inputSizeLimit = 1 << 20;   // of a state's text and of a preset file
+
+struct InputResult
+{
+    double ms = 0, cpuMs = 0;
+    bool refused = false;
+};
+
+// Times one read, in wall-clock and in the thread's CPU time (which a machine busy with other work inflates
+// less).
+struct InputTimer
+{
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuSeconds();
+
+    InputResult result (bool refused) const
+    {
+        return { std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count(),
+                 (threadCpuSeconds() - cpuStart) * 1000.0, refused };
+    }
+};
+
+// A state of the given text, as copyXmlToBinary makes it, restored into a fresh processor.
+InputResult restoreState (const std::string& text)
+{
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+    }
+    VeltraProcessor p;
+    const InputTimer timer;
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    return timer.result (p.presets.currentPresetName != "Flood");
+}
+
+// A preset file of the given bytes, loaded into a fresh processor.
+InputResult loadPreset (const juce::MemoryBlock& bytes)
+{
+    const juce::TemporaryFile file (".qelp");
+    if (! file.getFile().replaceWithData (bytes.getData(), bytes.getSize()))
+        return { 0, 0, true };
+    VeltraProcessor p;
+    const InputTimer timer;
+    const bool loaded = p.presets.loadPresetFile (file.getFile());
+    return timer.result (! loaded);
+}
+
+juce::MemoryBlock bytesOf (const std::string& text)
+{
+    return juce::MemoryBlock (text.data(), text.size());
+}
+
+void printInputRow (const char* name, const InputResult& r)
+{
+    std::printf ("  %-44s %9.1f %9.1f  %-7s%s\n", name, r.ms, r.cpuMs, r.refused ? "refused" : "read",
+                 r.ms > inputTargetMs ? "  OVER THE TARGET" : "");
+    std::fflush (stdout);
+}
+
+// A document filled up to the size limit with copies of one entry.
+std::string entriesText (const std::string& rootTag, const std::string& rootAttributes, const std::string& entry,
+                         size_t maxBytes)
+{
+    const auto room = maxBytes - test::documentText (rootTag, rootAttributes, "", "").size();
+    std::string entries;
+    for (size_t n = room / entry.size(); n > 0; --n)
+        entries += entry;
+    return test::documentText (rootTag, rootAttributes, "", entries);
+}
+
+void printInputs (const std::function<bool (const juce::String&)>& wanted)
+{
+    std::printf ("\nhostile inputs of up to %d KiB, on one thread (target: each within %.0f ms)\n"
+                 "  %-44s %9s %9s\n",
+                 (int) (inputSizeLimit / 1024), inputTargetMs, "input", "ms", "CPU ms");
+    using test::NameFlood;
+    const std::string stateRoot = "preset=\"Flood\" version=\"1.0.0\"";
+    const std::string presetRoot = "product=\"VELTRA NIMBO\"";
+    // Each row its own names, so that none finds another's already in the pool.
+    const auto stateFlood = [&] (NameFlood kind, char prefix)
+    {
+        return restoreState (test::nameFloodText ("VELTRA", stateRoot, kind, prefix, inputSizeLimit));
+    };
+    const auto presetFlood = [&] (NameFlood kind, char prefix)
+    {
+        return loadPreset (bytesOf (test::nameFloodText ("QELPRESET", presetRoot, kind, prefix, inputSizeLimit)));
+    };
+    const auto stateEntries = [&] (const std::string& entry)
+    {
+        return restoreState (entriesText ("VELTRA", stateRoot, entry, inputSizeLimit));
+    };
+    const std::string presetEntry = "\r\n  <P id=\"m_vol\" v=\"-3.0\"/>";
+    const auto presetEntries = [&] (const std::string& entry)
+    {
+        return loadPreset (bytesOf (entriesText ("QELPRESET", presetRoot, entry, inputSizeLimit)));
+    };
+    // The most the check of the names does: every name compared in full with each of the others.
+    std::string longNamesAlike;
+    for (int i = 0; i < maxDistinctNames - 1; ++i)
+        longNamesAlike += "<" + std::string (1000, 'n') + test::floodName ('n', i) + "/>";
+
+    if (wanted ("inputs:state element names"))
+        printInputRow ("state, element names all different", stateFlood (NameFlood::elements, 'e'));
+    if (wanted ("inputs:state attribute names"))
+        printInputRow ("state, attribute names all different", stateFlood (NameFlood::attributes, 'a'));
+    if (wanted ("inputs:state entries"))
+        printInputRow ("state, real entries", stateEntries ("<PARAM id=\"m_vol\" value=\"-3.0\"/>"));
+    if (wanted ("inputs:state empty elements"))
+        printInputRow ("state, empty elements", stateEntries ("<P/>"));
+    if (wanted ("inputs:state long names alike"))
+        printInputRow ("state, long element names alike", stateEntries (longNamesAlike));
+    if (wanted ("inputs:preset element names"))
+        printInputRow ("preset file, element names all different", presetFlood (NameFlood::elements, 'E'));
+    if (wanted ("inputs:preset attribute names"))
+        printInputRow ("preset file, attribute names all different", presetFlood (NameFlood::attributes, 'A'));
+    if (wanted ("inputs:preset entries"))
+        printInputRow ("preset file, real entries", presetEntries (presetEntry));
+    if (wanted ("inputs:preset empty elements"))
+        printInputRow ("preset file, empty elements", presetEntries ("<P/>"));
+    if (wanted ("inputs:preset entries utf-16"))
+    {
+        // Two bytes a character, and two of the mark.
+        const auto text = entriesText ("QELPRESET", presetRoot, presetEntry, inputSizeLimit / 2 - 1);
+        const auto units = test::utf16Units (juce::String::fromUTF8 (text.data(), (int) text.size()));
+        printInputRow ("preset file, real entries, UTF-16", loadPreset (test::utf16Bytes (units, false)));
+    }
+}
+
 Options parse (int argc, char** argv)
 {
     Options o;
@@ -210,7 +350,7 @@ Options parse (int argc, char** argv)
         else if (a == "--help" || a == "-h")
         {
             std::printf ("usage: veltra_bench [--quick] [--row NAME] [--rate HZ] [--block N] [--seconds S] [FILE.wav]\n"
-                         "rows: module:<Name>, preset:<0..9>, all, blocks, rates, silence, memory\n");
+                         "rows: module:<Name>, preset:<0..9>, all, blocks, rates, silence, memory, inputs[:<what>]\n");
             std::exit (0);
         }
         else o.wav = juce::File::getCurrentWorkingDirectory().getChildFile (a);
@@ -292,6 +432,9 @@ int main (int argc, char** argv)
 
     if (wanted ("memory"))
         printMemory();
+
+    if (wanted ("inputs") || opt.row.startsWith ("inputs:"))
+        printInputs (wanted);
 
     return 0;
 }

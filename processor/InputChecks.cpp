@@ -1,9 +1,11 @@
 #include "InputChecks.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace veltra
 {
@@ -16,6 +18,34 @@ constexpr int maxNestingDepth = 64;
 // The reader builds an attribute's value in a string that grows by just what each piece adds, so every
 // reference costs a copy of the value so far. A preset name, our longest value, has at most 255.
 constexpr int maxReferencesInAValue = 1024;
+
+// The different names met so far of one kind (element or attribute), as views into the text: nothing of an
+// input reaches JUCE's string pool before the whole text has passed.
+class DistinctNames
+{
+public:
+    // False when the name is new and there are already maxDistinctNames.
+    bool take (const char* start, const char* end)
+    {
+        const std::string_view name (start, (size_t) (end - start));
+        for (int i = 0; i < count; ++i)
+            if (names[(size_t) i] == name)
+                return true;
+        if (count == maxDistinctNames)
+            return false;
+        names[(size_t) count++] = name;
+        return true;
+    }
+
+private:
+    std::array<std::string_view, maxDistinctNames> names;
+    int count = 0;
+};
+
+struct NamesInUse
+{
+    DistinctNames elements, attributes;
+};
 
 bool startsWith (const char* p, const char* prefix)
 {
@@ -90,14 +120,22 @@ bool skipEntity (const char*& p)
     return code != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
-// From '<', past one start tag with its quoted attributes; false when it is anything but that.
-bool skipStartTag (const char*& p, bool& selfClosing)
+// Past a name of one or more name characters, taken into the names in use; false when there is none there or
+// when it is one name too many.
+bool skipName (const char*& p, DistinctNames& names)
 {
-    ++p;
-    if (! isNameChar (*p))
-        return false;
+    const char* const start = p;
     while (isNameChar (*p))
         ++p;
+    return p != start && names.take (start, p);
+}
+
+// From '<', past one start tag with its quoted attributes; false when it is anything but that.
+bool skipStartTag (const char*& p, bool& selfClosing, NamesInUse& names)
+{
+    ++p;
+    if (! skipName (p, names.elements))
+        return false;
 
     for (;;)
     {
@@ -115,10 +153,8 @@ bool skipStartTag (const char*& p, bool& selfClosing)
             return true;
         }
 
-        if (! isNameChar (*p))
+        if (! skipName (p, names.attributes))
             return false;
-        while (isNameChar (*p))
-            ++p;
         skipSpace (p);
         if (*p++ != '=')
             return false;
@@ -170,8 +206,9 @@ bool skipProlog (const char*& p)
 // as the closing tag of the element it is in, whatever the name, and reads nothing after the root's.
 bool skipRootElement (const char*& p)
 {
+    NamesInUse names;
     bool selfClosing = false;
-    if (! skipStartTag (p, selfClosing))
+    if (! skipStartTag (p, selfClosing, names))
         return false;
     for (int depth = selfClosing ? 0 : 1; depth > 0;)
     {
@@ -208,7 +245,7 @@ bool skipRootElement (const char*& p)
         {
             // Only a start tag is left: a processing instruction here can make the reader loop for ever, and
             // a document type or any other "<!" is nothing it reads correctly.
-            if (! skipStartTag (p, selfClosing))
+            if (! skipStartTag (p, selfClosing, names))
                 return false;
             if (! selfClosing && ++depth > maxNestingDepth)
                 return false;

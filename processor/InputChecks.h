@@ -6,14 +6,23 @@
 
 namespace veltra
 {
+// The most different element names, and apart from them the most different attribute names, in a text that
+// isParsableXmlText lets through. JUCE's reader puts every name it meets into its global string pool, a
+// sorted array that takes one insertion per new name and keeps it: a megabyte of names all different costs
+// seconds. Ours use a handful: a state VELTRA and PARAM with preset, version, order, id and value, a preset
+// file QELPRESET and P with product, order, id and v; the standalone's settings file a dozen or so.
+constexpr int maxDistinctNames = 32;
+
 // JUCE's XML reader recurses once per level of nesting, loops for ever on some constructs and trusts its
 // input's encoding. A text is let through only when it is well-formed UTF-8 and plain markup of the kind the
 // reader reads correctly: the XML declaration at the very start, then white space and comments, then one
 // element holding elements (ASCII names, quoted attributes), text, comments, character data, the five named
 // entities and references to Unicode characters (at most a thousand or so in one attribute value), nested
-// at most a few dozen levels deep. Anything else (processing instructions after the declaration, a document
-// type, other entities, unquoted attributes) is refused. What follows the root element is never read by the
-// reader and is not looked at. The number of elements side by side is not limited.
+// at most a few dozen levels deep, with at most maxDistinctNames different element names and as many
+// different attribute names (exact bytes, so case counts). Anything else (processing instructions after the
+// declaration, a document type, other entities, unquoted attributes) is refused. What follows the root
+// element is never read by the reader and is not looked at. The number of elements side by side is not
+// limited. The check takes time in proportion to the text's length and nothing of the text into JUCE's pool.
 bool isParsableXmlText (const juce::String& text);
 
 // A number as juce::String::getDoubleValue reads it. JUCE's reader sums the digits of an exponent in an int,

@@ -16,12 +16,14 @@ const char* const presetRootTag = "QELPRESET";
 // A preset file is a few kilobytes; anything far larger is not one and is not read into memory.
 constexpr size_t maxPresetFileBytes = 1 << 20;
 
-// The text of a preset file, which is UTF-8 (a byte-order mark allowed): bytes that are not well-formed
-// UTF-8 never reach JUCE's string and XML code.
+// The text of a preset file, which we write as UTF-8 (a byte-order mark allowed) and a Windows editor may
+// save again as UTF-16 with its mark: bytes that are neither, well-formed, never reach JUCE's string and XML
+// code.
 bool readPresetText (const juce::File& file, juce::String& text)
 {
     juce::MemoryBlock bytes;
-    return readRegularFile (file, maxPresetFileBytes, bytes) && textFromUtf8 (bytes.getData(), bytes.getSize(), text);
+    return readRegularFile (file, maxPresetFileBytes, bytes)
+           && (textFromUtf8 (bytes.getData(), bytes.getSize(), text) || textFromUtf16 (bytes.getData(), bytes.getSize(), text));
 }
 
 // A name is saved exactly as it stands or not at all: cut short, two long names would share one file. It

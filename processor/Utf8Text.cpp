@@ -79,6 +79,42 @@ bool textFromUtf8 (const void* data, size_t numBytes, juce::String& result)
     return true;
 }
 
+bool textFromUtf16 (const void* data, size_t numBytes, juce::String& text)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    if (bytes == nullptr || numBytes < 2 || numBytes % 2 != 0 || numBytes > (size_t) std::numeric_limits<int>::max())
+        return false;
+    const bool bigEndian = bytes[0] == 0xFE && bytes[1] == 0xFF;
+    if (! bigEndian && ! (bytes[0] == 0xFF && bytes[1] == 0xFE))
+        return false;
+
+    const auto unitAt = [&] (size_t i) -> juce::uint32
+    {
+        return bigEndian ? (juce::uint32) (bytes[i] << 8 | bytes[i + 1]) : (juce::uint32) (bytes[i + 1] << 8 | bytes[i]);
+    };
+    // Three bytes of UTF-8 at most for each unit: a pair of units is one character of four.
+    juce::MemoryOutputStream out ((numBytes / 2) * 3);
+    for (size_t i = 2; i < numBytes; i += 2)
+    {
+        auto c = unitAt (i);
+        if (c >= 0xDC00 && c <= 0xDFFF)
+            return false;
+        if (c >= 0xD800 && c <= 0xDBFF)
+        {
+            i += 2;
+            const auto low = i < numBytes ? unitAt (i) : 0;
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        }
+        char encoded[4];
+        juce::CharPointer_UTF8 end (encoded);
+        end.write ((juce::juce_wchar) c);
+        out.write (encoded, (size_t) (end.getAddress() - encoded));
+    }
+    return textFromUtf8 (out.getData(), out.getDataSize(), text);
+}
+
 juce::String withValidUtf8 (const juce::String& text)
 {
     const char* bytes = text.toRawUTF8();

@@ -16,6 +16,12 @@ bool isStrictUtf8 (const char* bytes, size_t numBytes);
 // bytes is refused. False, with text left alone, for anything else.
 bool textFromUtf8 (const void* data, size_t numBytes, juce::String& text);
 
+// Bytes from outside that are UTF-16 with its byte-order mark, little- or big-endian (as Windows editors save
+// "Unicode" text), as text: an even number of bytes, every surrogate in a pair, and the decoded text then
+// taken as textFromUtf8 takes it (zero code units only as padding at the end). False, with text left alone,
+// for anything else.
+bool textFromUtf16 (const void* data, size_t numBytes, juce::String& text);
+
 // The text with every byte that is not part of a well-formed UTF-8 sequence replaced by U+FFFD, so that it
 // can be written out and read back (a file name on Linux may hold any bytes).
 juce::String withValidUtf8 (const juce::String& text);

@@ -242,12 +242,15 @@ TEST_F (HostileState, ProcessingInstructionsInsideTheDocumentAreRefused)
 }
 
 // Root attributes beyond the state's own are not kept in the plug-in, so they are not saved back; a text
-// larger than any state is not parsed at all.
+// larger than any state, or of more different names than ours, is not parsed at all.
 TEST_F (HostileState, OnlyTheStatesOwnRootAttributesAreKept)
 {
-    std::string many;
+    std::string many, manyNames;
     for (int i = 0; i < 50000; ++i)
-        many += " a" + std::to_string (i) + "=\"x\"";
+    {
+        many += " a" + std::to_string (i % 20) + "=\"x\"";
+        manyNames += " a" + std::to_string (i) + "=\"x\"";
+    }
     const auto text = textOf (split (fresh).block);
     const auto withMany = replaced (text, "<VELTRA ", "<VELTRA" + many + " ");
     restore (instance, join (blockOf (withMany), split (fresh).trailer));
@@ -261,6 +264,7 @@ TEST_F (HostileState, OnlyTheStatesOwnRootAttributesAreKept)
     sounds (instance);
     const auto huge = replaced (text, "</VELTRA>", "<!--" + std::string (1 << 20, 'x') + "--></VELTRA>");
     expectRefused (blockOf (huge), "a text over a megabyte");
+    expectRefused (blockOf (replaced (text, "<VELTRA ", "<VELTRA" + manyNames + " ")), "50 000 different attribute names");
 }
 
 // Mutations of real states, the trailer of JUCE's VST3 client included, fed one after another to one

@@ -1,4 +1,6 @@
+#include "NameFloods.h"
 #include "NotFiles.h"
+#include "Utf16Bytes.h"
 #include "processor/VeltraProcessor.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +354,45 @@ TEST_F (PresetFiles, SaveThenLoadRestoresEverythingButBypass)
         }
 }
 
+// Every factory preset saved as a file reads back as the same settings. Saved again as UTF-16 with its mark,
+// as Windows editors save "Unicode" text (here with a comment of characters beyond ASCII added), in either
+// byte order, it reads as the same preset.
+TEST_F (PresetFiles, FactoryPresetsReadBackAlsoAsUtf16)
+{
+    const auto copy = presetsFolder().getChildFile ("Copy.qelp");
+    const juce::String comment = juce::CharPointer_UTF8 ("<!-- A\xC3\xB1o \xE2\x82\xAC \xF0\x9F\x8E\xA4 -->\r\n<QELPRESET");
+    VeltraProcessor other;
+    for (int i = 0; i < (int) proc.presets.factoryPresets.size(); ++i)
+    {
+        proc.presets.loadFactoryPreset (i);
+        if (i % 2 == 1)
+            proc.setChainOrderFromString (reversedOrder);
+        ASSERT_TRUE (veltra::savePresetFile (proc.presets, "Copy"));
+        const auto saved = valuesOf (proc);
+        juce::MemoryBlock utf8;
+        ASSERT_TRUE (copy.loadFileAsData (utf8));
+        const auto units = veltra::test::utf16Units (utf8.toString().replace ("<QELPRESET", comment));
+
+        ASSERT_TRUE (other.presets.loadPresetFile (copy)) << i;
+        const auto loaded = valuesOf (other);
+        for (size_t k = 0; k < saved.size(); ++k)
+            EXPECT_NEAR (loaded[k], saved[k], 1e-5f * std::max (1.0f, std::abs (saved[k])))
+                << i << " " << veltra::getParamSpecs()[k].id;
+
+        for (const bool bigEndian : { false, true })
+        {
+            const auto utf16 = veltra::test::utf16Bytes (units, bigEndian);
+            ASSERT_TRUE (copy.replaceWithData (utf16.getData(), utf16.getSize()));
+            other.presets.loadFactoryPreset (0);
+            other.setChainOrderFromString (i % 2 == 1 ? defaultOrder : reversedOrder);
+            ASSERT_TRUE (other.presets.loadPresetFile (copy)) << i << (bigEndian ? " big-endian" : " little-endian");
+            EXPECT_EQ (valuesOf (other), loaded) << i;
+            EXPECT_EQ (other.getChainOrderString(), proc.getChainOrderString()) << i;
+            EXPECT_EQ (other.presets.currentPresetName, "Copy");
+        }
+    }
+}
+
 // Loading a file is one undo step of its own, like a factory preset.
 TEST_F (PresetFiles, OneUndoTakesBackTheLoadOnly)
 {
@@ -470,6 +511,30 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothing)
     const auto deep = juce::String::repeatedString ("<QELPRESET>", 200000);
     const auto entities = "<QELPRESET>" + juce::String::repeatedString ("&</x>;<a>", 100000);
 
+    // A megabyte of names all different, which JUCE's reader would take seconds over.
+    using veltra::test::NameFlood;
+    const auto flood = [] (NameFlood kind)
+    {
+        const auto text = veltra::test::nameFloodText ("QELPRESET", "product=\"VELTRA NIMBO\"", kind, 'p', 1 << 20);
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    };
+    const auto elementNames = flood (NameFlood::elements), attributeNames = flood (NameFlood::attributes);
+    ASSERT_GT (elementNames.length(), 1000000);
+    ASSERT_LE (elementNames.length(), 1 << 20);
+    ASSERT_GT (attributeNames.length(), 1000000);
+    ASSERT_LE (attributeNames.length(), 1 << 20);
+
+    // A preset file saved again as UTF-16, then broken.
+    const auto units = veltra::test::utf16Units (presetText ("<P id=\"sat_drive\" v=\"0.9\"/>"));
+    const auto brokenUtf16 = [&] (std::vector<juce::uint16> inserted, size_t bytesCut = 0)
+    {
+        auto broken = units;
+        broken.insert (broken.begin() + 60, inserted.begin(), inserted.end());
+        auto bytes = veltra::test::utf16Bytes (broken, false);
+        bytes.setSize (bytes.getSize() - bytesCut);
+        return bytes;
+    };
+
     struct Case { const char* what; juce::MemoryBlock bytes; };
     auto textCase = [] (const char* what, const juce::String& text)
     {
@@ -492,6 +557,12 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothing)
         { "NUL bytes", juce::MemoryBlock (64, true) },
         { "lone UTF-8 lead byte", juce::MemoryBlock ("\xF0", 1) },
         { "UTF-16 mark only", juce::MemoryBlock ("\xFF\xFE", 2) },
+        textCase ("element names all different", elementNames),
+        textCase ("attribute names all different", attributeNames),
+        { "UTF-16 of an odd length", brokenUtf16 ({}, 1) },
+        { "UTF-16 with a high surrogate alone", brokenUtf16 ({ 0xD83C }) },
+        { "UTF-16 with a low surrogate alone", brokenUtf16 ({ 0xDFA4 }) },
+        { "UTF-16 with a zero unit inside", brokenUtf16 ({ 0 }) },
     };
 
     proc.setParam ("sat_drive", 0.4f);

@@ -1,6 +1,8 @@
 #include "processor/VeltraProcessor.h"
 
 #include "AllocationCounter.h"
+#include "NameFloods.h"
+#include "Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -142,12 +144,13 @@ TEST (PluginState, FormatOfTheSavedBlock)
 }
 
 // Only the state's own root attributes are kept, and saved back last, in their order: others would stay in
-// every later state of the project.
+// every later state of the project. (Fifty thousand of them under a few names: as many different names are
+// refused outright.)
 TEST (PluginState, OnlyTheStatesOwnRootAttributesAreKept)
 {
     juce::MemoryOutputStream many;
     for (int i = 0; i < 50000; ++i)
-        many << "x" << i << "=\"1\" ";
+        many << "x" << (i % 20) << "=\"1\" ";
     for (const auto& extra : { juce::String ("extra=\"dropped\""), many.toString() })
     {
         VeltraProcessor proc;
@@ -202,6 +205,29 @@ TEST (PluginState, RoundTripIntoANewInstance)
     ASSERT_NE (xml, nullptr);
     for (auto* child : xml->getChildIterator())
         EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
+}
+
+// The state of every program, a few knobs turned and the chain reordered, reads back as it was saved.
+TEST (PluginState, EveryProgramEditedReadsBack)
+{
+    VeltraProcessor proc, other;
+    for (int program = 0; program < proc.getNumPrograms(); ++program)
+    {
+        proc.setCurrentProgram (program);
+        proc.setParam ("m_vol", -1.5f - (float) program);
+        proc.setParam ("dly_mix", 0.05f * (float) program);
+        proc.setChainOrderFromString (program % 2 == 1 ? reversedOrder : defaultOrder);
+        juce::MemoryBlock block;
+        proc.getStateInformation (block);
+        restore (other, block);
+        const auto saved = snapshotOf (proc), restored = snapshotOf (other);
+        EXPECT_EQ (restored.name, saved.name) << program;
+        EXPECT_EQ (restored.order, saved.order) << program;
+        ASSERT_EQ (restored.values.size(), saved.values.size());
+        for (size_t i = 0; i < saved.values.size(); ++i)
+            EXPECT_NEAR (restored.values[i], saved.values[i], 1e-5f * std::max (1.0f, std::abs (saved.values[i])))
+                << program << " " << veltra::getParamSpecs()[i].id;
+    }
 }
 
 TEST (PluginState, RestoreClearsTheUndoHistoryButLeavesAb)
@@ -648,6 +674,17 @@ TEST (PluginStateBadInput, RejectedBlocksChangeNothing)
     cases.push_back ({ "unterminated character data", deepInside ("<![CDATA[ c", 1) });
     cases.push_back ({ "1025 references in one value", deepInside (("<a v=\"" + juce::String::repeatedString ("&amp;", 1025) + "\"/>").toRawUTF8(), 1) });
     cases.push_back ({ "over a megabyte", deepInside (juce::String::repeatedString ("<!-- c -->", 110000).toRawUTF8(), 1) });
+    // A megabyte of names all different, which JUCE's reader would take seconds over.
+    for (const auto kind : { veltra::test::NameFlood::elements, veltra::test::NameFlood::attributes })
+    {
+        const auto text = veltra::test::nameFloodText ("VELTRA", "preset=\"X\"", kind, 's', 1 << 20);
+        EXPECT_GT (text.size(), 1000000u);
+        cases.push_back ({ kind == veltra::test::NameFlood::elements ? "element names all different" : "attribute names all different",
+                           blockFromBytes (text) });
+    }
+    // We write states as UTF-8 only, and a host hands them back as they were.
+    const auto utf16 = veltra::test::utf16Bytes (veltra::test::utf16Units (juce::String::fromUTF8 (v + 8, size - 9)), false);
+    cases.push_back ({ "UTF-16", blockFromBytes (std::string (static_cast<const char*> (utf16.getData()), utf16.getSize())) });
 
     for (const auto& c : cases)
     {
