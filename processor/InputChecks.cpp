@@ -210,6 +210,7 @@ bool skipRootElement (const char*& p)
     bool selfClosing = false;
     if (! skipStartTag (p, selfClosing, names))
         return false;
+    int elements = 1;
     for (int depth = selfClosing ? 0 : 1; depth > 0;)
     {
         if (*p == 0)
@@ -231,6 +232,8 @@ bool skipRootElement (const char*& p)
         }
         else if (startsWith (p, "<![CDATA["))
         {
+            if (++elements > maxElements)
+                return false;
             p += 9;
             if (! skipPast (p, "]]>"))
                 return false;
@@ -245,7 +248,7 @@ bool skipRootElement (const char*& p)
         {
             // Only a start tag is left: a processing instruction here can make the reader loop for ever, and
             // a document type or any other "<!" is nothing it reads correctly.
-            if (! skipStartTag (p, selfClosing, names))
+            if (++elements > maxElements || ! skipStartTag (p, selfClosing, names))
                 return false;
             if (! selfClosing && ++depth > maxNestingDepth)
                 return false;

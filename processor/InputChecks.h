@@ -13,6 +13,11 @@ namespace veltra
 // file QELPRESET and P with product, order, id and v; the standalone's settings file a dozen or so.
 constexpr int maxDistinctNames = 32;
 
+// The most elements (start tags, and character-data sections, which the reader makes elements of) in a text
+// that isParsableXmlText lets through. Ours hold a couple of hundred; the reader builds a tree node for each
+// one, and a megabyte of empty elements (a quarter of a million) costs well over a tenth of a second.
+constexpr int maxElements = 8192;
+
 // JUCE's XML reader recurses once per level of nesting, loops for ever on some constructs and trusts its
 // input's encoding. A text is let through only when it is well-formed UTF-8 and plain markup of the kind the
 // reader reads correctly: the XML declaration at the very start, then white space and comments, then one
@@ -21,8 +26,7 @@ constexpr int maxDistinctNames = 32;
 // at most a few dozen levels deep, with at most maxDistinctNames different element names and as many
 // different attribute names (exact bytes, so case counts). Anything else (processing instructions after the
 // declaration, a document type, other entities, unquoted attributes) is refused. What follows the root
-// element is never read by the reader and is not looked at. The number of elements side by side is not
-// limited. The check takes time in proportion to the text's length and nothing of the text into JUCE's pool.
+// element is never read by the reader and is not looked at. At most maxElements elements. The check takes time in proportion to the text's length and nothing of the text into JUCE's pool.
 bool isParsableXmlText (const juce::String& text);
 
 // A number as juce::String::getDoubleValue reads it. JUCE's reader sums the digits of an exponent in an int,

@@ -73,6 +73,32 @@ TEST (XmlTextCheck, AFewDozenDifferentNamesOfEachKind)
         EXPECT_EQ (parsable (c.text), c.parsable) << c.what;
 }
 
+// Up to maxElements elements in all (the root and character-data sections included) are let through, side by
+// side or nested; one more refuses the text.
+TEST (XmlTextCheck, AtMostMaxElementsElements)
+{
+    constexpr int most = veltra::maxElements;
+    const auto repeat = [] (const std::string& piece, int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    std::string nested;
+    for (int i = 0; i < 50; ++i)
+        nested = "<e>" + nested + "</e>";
+    const int nestedCount = 50;
+
+    EXPECT_TRUE (parsable (document ({}, {}, repeat ("<e/>", most - 1))));
+    EXPECT_FALSE (parsable (document ({}, {}, repeat ("<e/>", most))));
+    EXPECT_TRUE (parsable (document ({}, {}, repeat ("<![CDATA[x]]>", most - 1))));
+    EXPECT_FALSE (parsable (document ({}, {}, repeat ("<![CDATA[x]]>", most))));
+    EXPECT_TRUE (parsable (document ({}, {}, nested + repeat ("<e/>", most - 1 - nestedCount))));
+    EXPECT_FALSE (parsable (document ({}, {}, nested + repeat ("<e/>", most - nestedCount))));
+    EXPECT_TRUE (parsable (document ({}, {}, repeat ("<!-- x -->", 2 * most) + "text")));   // comments are no elements
+}
+
 // UTF-16 with its mark, in either byte order, reads as the characters it holds; a surrogate out of its pair
 // or a zero unit before the end refuses it, and so does anything that is not UTF-16 with a mark.
 TEST (Utf16Text, WithItsMarkInEitherByteOrder)
