@@ -58,3 +58,65 @@ veltra_patch_juce_module(juce_audio_plugin_client_VST3 juce_audio_plugin_client 
 # The message manager's lock, taken by the VST3 client from a host's threads.
 veltra_patch_juce_module(juce_events juce_events juce_events.cpp
     messages/juce_MessageManager.cpp "${CMAKE_CURRENT_LIST_DIR}/juce_MessageManager.patch")
+
+# veltra_juce_patch_exactly(<original file> <stage folder> <file, in the stage> <patch file>)
+# The original, with plain line ends, patched in the stage folder; configuring fails unless the patch applies
+# exactly.
+function(veltra_juce_patch_exactly original stage staged_file patch)
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch}" "${original}")
+    file(REMOVE_RECURSE "${stage}")
+    file(READ "${original}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    file(WRITE "${stage}/${staged_file}" "${text}")
+
+    execute_process(
+        COMMAND "${VELTRA_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch -p1 -i "${patch}"
+        WORKING_DIRECTORY "${stage}"
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE output)
+    if(NOT result EQUAL 0 OR output MATCHES "[Hh]unk|offset")
+        message(FATAL_ERROR "${patch} does not apply exactly to ${original}: "
+            "JUCE's source has changed and the patch must be made again.\n${output}")
+    endif()
+endfunction()
+
+# veltra_juce_interface_source(<variable> <interface library> <file name>)
+# The source of that name the module's interface library hands on (the package's, or a patched copy).
+function(veltra_juce_interface_source variable target name)
+    get_target_property(sources ${target} INTERFACE_SOURCES)
+    list(FILTER sources INCLUDE REGEX "/${name}$")
+    list(LENGTH sources count)
+    if(NOT count EQUAL 1)
+        message(FATAL_ERROR "${target} lists ${count} sources named ${name}, not one.")
+    endif()
+    set(${variable} "${sources}" PARENT_SCOPE)
+endfunction()
+
+# veltra_patch_juce_header(<source> <module> <header, in the module> <patch file>)
+# A module's header patched for one source only. The copy is the only file of an include folder of that
+# source, which comes before the target's folders (JUCE's module folder among them), so that source's
+# <module/header> finds the copy; every other source keeps the package's header, and the module's own
+# sources reach theirs by relative includes anyway.
+function(veltra_patch_juce_header source module header patch)
+    set(headers "${CMAKE_BINARY_DIR}/patched_juce/headers")
+    set(stage "${CMAKE_BINARY_DIR}/patched_juce/stage/headers/${module}")
+    veltra_juce_patch_exactly("${JUCE_MODULES_DIR}/${module}/${header}" "${stage}" "${header}" "${patch}")
+
+    # Written only when it differs, so that configuring again rebuilds nothing.
+    get_filename_component(folder "${headers}/${module}/${header}" DIRECTORY)
+    file(MAKE_DIRECTORY "${folder}")
+    file(COPY_FILE "${stage}/${header}" "${headers}/${module}/${header}" ONLY_IF_DIFFERENT)
+    set_property(SOURCE "${source}" APPEND PROPERTY INCLUDE_DIRECTORIES "${headers}")
+endfunction()
+
+# The VST3 client's source: the channel mappings of its blocks by reference.
+veltra_juce_interface_source(veltra_vst3_client juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST3.cpp)
+veltra_patch_juce_header("${veltra_vst3_client}" juce_audio_processors format_types/juce_VST3Common.h
+    "${CMAKE_CURRENT_LIST_DIR}/juce_VST3Common.patch")
+# The client's one thread-local flag, set around each parameter change a block brings, in the module's static
+# thread-local block: as a loaded module's dynamic one, glibc would allocate it with malloc on each thread's
+# first use, the audio thread's first block with a parameter change.
+if(NOT WIN32)
+    set_property(SOURCE "${veltra_vst3_client}" APPEND PROPERTY COMPILE_OPTIONS -ftls-model=initial-exec)
+endif()
