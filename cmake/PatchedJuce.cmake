@@ -8,20 +8,15 @@ if(NOT VELTRA_PATCH_PROGRAM)
     message(FATAL_ERROR "The program 'patch' is needed to build JUCE's modules with their fixes (scripts/setup installs it).")
 endif()
 
-# veltra_patch_juce_module(<interface library> <module> <the library's source, in the module>
-#                          <patched file, in the module> <patch file>)
-function(veltra_patch_juce_module target module module_source patched_file patch)
-    set(original "${JUCE_MODULES_DIR}/${module}")
-    set(copy "${CMAKE_BINARY_DIR}/patched_juce/${module}")
-    set(stage "${CMAKE_BINARY_DIR}/patched_juce/stage/${module}")
-    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-        "${patch}" "${original}/${patched_file}")
-
-    # The patches are made against the sources with plain line ends; the package's files have CRLF ones.
+# veltra_juce_patch_exactly(<original file> <stage folder> <file, in the stage> <patch file>)
+# The original, with plain line ends (the patches are made against those; the package's files have CRLF
+# ones), patched in the stage folder; configuring fails unless the patch applies exactly.
+function(veltra_juce_patch_exactly original stage staged_file patch)
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch}" "${original}")
     file(REMOVE_RECURSE "${stage}")
-    file(READ "${original}/${patched_file}" text)
+    file(READ "${original}" text)
     string(REPLACE "\r\n" "\n" text "${text}")
-    file(WRITE "${stage}/${patched_file}" "${text}")
+    file(WRITE "${stage}/${staged_file}" "${text}")
 
     execute_process(
         COMMAND "${VELTRA_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch -p1 -i "${patch}"
@@ -30,9 +25,19 @@ function(veltra_patch_juce_module target module module_source patched_file patch
         OUTPUT_VARIABLE output
         ERROR_VARIABLE output)
     if(NOT result EQUAL 0 OR output MATCHES "[Hh]unk|offset")
-        message(FATAL_ERROR "${patch} does not apply exactly to ${original}/${patched_file}: "
+        message(FATAL_ERROR "${patch} does not apply exactly to ${original}: "
             "JUCE's source has changed and the patch must be made again.\n${output}")
     endif()
+endfunction()
+
+# veltra_patch_juce_module(<interface library> <module> <the library's source, in the module>
+#                          <patched file, in the module> <patch file>)
+function(veltra_patch_juce_module target module module_source patched_file patch)
+    set(original "${JUCE_MODULES_DIR}/${module}")
+    set(copy "${CMAKE_BINARY_DIR}/patched_juce/${module}")
+    set(stage "${CMAKE_BINARY_DIR}/patched_juce/stage/${module}")
+
+    veltra_juce_patch_exactly("${original}/${patched_file}" "${stage}" "${patched_file}" "${patch}")
 
     # Copies keep their times and the patched file is written only when it differs, so that configuring
     # again rebuilds nothing. The copy of the module leaves the patched file out: copied too, the package's
@@ -59,27 +64,6 @@ veltra_patch_juce_module(juce_audio_plugin_client_VST3 juce_audio_plugin_client 
 veltra_patch_juce_module(juce_events juce_events juce_events.cpp
     messages/juce_MessageManager.cpp "${CMAKE_CURRENT_LIST_DIR}/juce_MessageManager.patch")
 
-# veltra_juce_patch_exactly(<original file> <stage folder> <file, in the stage> <patch file>)
-# The original, with plain line ends, patched in the stage folder; configuring fails unless the patch applies
-# exactly.
-function(veltra_juce_patch_exactly original stage staged_file patch)
-    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch}" "${original}")
-    file(REMOVE_RECURSE "${stage}")
-    file(READ "${original}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
-    file(WRITE "${stage}/${staged_file}" "${text}")
-
-    execute_process(
-        COMMAND "${VELTRA_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch -p1 -i "${patch}"
-        WORKING_DIRECTORY "${stage}"
-        RESULT_VARIABLE result
-        OUTPUT_VARIABLE output
-        ERROR_VARIABLE output)
-    if(NOT result EQUAL 0 OR output MATCHES "[Hh]unk|offset")
-        message(FATAL_ERROR "${patch} does not apply exactly to ${original}: "
-            "JUCE's source has changed and the patch must be made again.\n${output}")
-    endif()
-endfunction()
 
 # veltra_juce_interface_source(<variable> <interface library> <file name>)
 # The source of that name the module's interface library hands on (the package's, or a patched copy).
