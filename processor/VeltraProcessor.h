@@ -167,7 +167,9 @@ public:
     // to the host once. A host that changed the program just before the restore (off the message thread) has
     // the program's values queued in JUCE's VST3 client, to be sent with the next block as the plug-in's own
     // changes; reported from the audio thread, the restored values replace them in that queue.
-    std::atomic<bool> announceRequested { false };
+    // Set from the start as well: a new instance holds preset 1, while a host that keeps its own copy of the
+    // values starts it at the parameters' defaults and would save that copy beside a state that differs.
+    std::atomic<bool> announceRequested { true };
 
     int abSlot = 0;
     juce::ValueTree abStates[2];

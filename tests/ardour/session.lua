@@ -1,7 +1,8 @@
 -- The plug-in in a real Ardour session, headless on the Dummy backend: a stereo and a mono track with a tone,
--- the plug-in on both, every factory program loaded from Ardour's preset list and its values read back, five
--- controls set by hand and kept in a preset saved by Ardour, the session saved and reopened, and a snapshot
--- with the plug-ins bypassed for the export that follows. scripts/test-ardour runs it as
+-- the plug-in on both, a preset saved by Ardour from the new plug-in on the mono track (no program chosen yet)
+-- and loaded back over other values, every factory program loaded from Ardour's preset list and its values read
+-- back, five controls set by hand and kept in a preset saved by Ardour, the session saved and reopened, and a
+-- snapshot with the plug-ins bypassed for the export that follows. scripts/test-ardour runs it as
 --   ardour7-lua tests/ardour/session.lua PROJECT_FOLDER SESSION_FOLDER SNAPSHOT BYPASSED_SNAPSHOT
 -- Each step is announced on a flushed line "STEP name" first, so that a step that never returns can be
 -- named. A failure prints "FAIL: why"; a run that went through every step prints "ALL PASSED" last.
@@ -98,10 +99,16 @@ local function program_uri (uid, k)
 	return string.format ("VST3-P:%s:%04d", uid, k - 1)
 end
 
-local function load_preset (insert, record, want, what)
+-- Loads a preset from Ardour's list and checks every control after the next blocks. With `at_once`, Ardour
+-- must show the values already when the load returns: a preset saved in Ardour is the plug-in's state, which
+-- the controller takes as it is handed over, before the changes still queued for the next block.
+local function load_preset (insert, record, want, what, at_once)
 	local before = read_values (insert)
 	check (#differences (before, want) > 0, what .. ": the plug-in holds those values already, so loading proves nothing")
 	check (insert:plugin (0):load_preset (record), what .. ": Ardour refused to load it")
+	if at_once then
+		check_values (what .. ", as the load returns", read_values (insert), want)
+	end
 	run_engine ()
 	local after = read_values (insert)
 	check_values (what, after, want)
@@ -126,6 +133,35 @@ local function load_program (insert, uid, k, where)
 	local changed = load_preset (insert, record, want, string.format ("program \"%s\" on the %s track", program.name, where))
 	say (string.format ("ok: %s track, program \"%s\": %d controls changed, all %d as the program sets them",
 		where, program.name, changed, n_controls))
+end
+
+-- Sets controls in the table's units ({ id, value } each, every one away from its value now), as a user does
+-- in Ardour, and gives the values of all controls then. What Ardour sets reaches the plug-in with the next
+-- blocks, before its state is taken for a preset.
+local function set_by_hand (insert, controls, what)
+	local values = read_values (insert)
+	for _, control in ipairs (controls) do
+		local id, i = control[1], tables.index[control[1]]
+		local v = tables.normalise (params[i], control[2])
+		check (math.abs (values[i] - v) > tolerance, what .. ": " .. id .. " holds its new value already")
+		check (ARDOUR.LuaAPI.set_plugin_insert_param (insert, i - 1, v), "Ardour does not set " .. id)
+		values[i] = v
+	end
+	run_engine ()
+	check_values (what, read_values (insert), values)
+	return values
+end
+
+-- Saves the plug-in's state as a user preset in Ardour, which writes it as a file; gives its record in the list.
+local function save_user_preset (insert, name)
+	local saved = insert:plugin (0):save_preset (name)
+	check (saved.valid and saved.user, "Ardour saved no user preset \"" .. name .. "\"")
+	local file = io.open (os.getenv ("HOME") .. "/.vst3/presets/VORIX/VELTRA NIMBO/" .. name .. ".vstpreset", "rb")
+	check (file ~= nil, "Ardour wrote no preset file " .. name .. ".vstpreset")
+	file:close ()
+	local record = insert:plugin (0):preset_by_label (name)
+	check (record ~= nil and record.user, "Ardour's preset list has no user preset \"" .. name .. "\"")
+	return record
 end
 
 local function add_tone (track)
@@ -203,8 +239,23 @@ for _, track in ipairs (tracks) do
 		say (string.format ("ok: Ardour lists %d controls: %s", #names, table.concat (names, ", ")))
 	end
 end
-local stereo = tracks[1].insert
+local stereo, mono = tracks[1].insert, tracks[2].insert
 run_engine ()
+
+-- A new plug-in stands on its program "Deep Space Vocal", and Ardour must show that, not the controls'
+-- defaults: a preset saved from what Ardour shows is the plug-in's state, and loads back as that.
+step ("save a preset from the new plug-in on the Mono track")
+local fresh = read_values (mono)
+check_values ("the new plug-in on the Mono track", fresh, program_values (programs[2], fresh))
+say (string.format ("ok: Mono track, the new plug-in: all %d controls as program \"%s\" sets them", n_controls,
+	programs[2].name))
+local fresh_values = set_by_hand (mono, { { "m_vol", -6 }, { "flt_cut", 800 } }, "the controls set on the new plug-in")
+local fresh_record = save_user_preset (mono, "fresh")
+
+step ("load the preset of the new plug-in back over other values")
+set_by_hand (mono, { { "m_vol", -12 }, { "sat_drive", 0.9 }, { "dly_note", 3 } }, "the controls set over the preset")
+local changed_back = load_preset (mono, fresh_record, fresh_values, "the preset of the new plug-in", true)
+say (string.format ("ok: preset \"fresh\": %d controls changed back, all %d as saved", changed_back, n_controls))
 
 step ("Ardour's preset list")
 for k = 1, #programs do
@@ -227,33 +278,17 @@ end
 
 step ("set five controls by hand")
 -- In the table's units: a choice's index, Hz, a switch, the tilt, dB.
-local by_hand = { { "dly_note", 3 }, { "flt_cut", 800 }, { "rev_freeze", 1 }, { "m_color", 0.5 }, { "m_vol", -6 } }
-local mine = read_values (stereo)
-for _, control in ipairs (by_hand) do
-	local id, i = control[1], tables.index[control[1]]
-	local v = tables.normalise (params[i], control[2])
-	check (math.abs (mine[i] - v) > tolerance, id .. " holds its new value already")
-	check (ARDOUR.LuaAPI.set_plugin_insert_param (stereo, i - 1, v), "Ardour does not set " .. id)
-	mine[i] = v
-end
--- What Ardour sets reaches the plug-in with the next blocks, before its state is taken for the preset.
-run_engine ()
-check_values ("the controls set by hand", read_values (stereo), mine)
+local mine = set_by_hand (stereo, { { "dly_note", 3 }, { "flt_cut", 800 }, { "rev_freeze", 1 }, { "m_color", 0.5 },
+	{ "m_vol", -6 } }, "the controls set by hand")
 
 step ("save a preset in Ardour")
-local saved = stereo:plugin (0):save_preset ("mine")
-check (saved.valid and saved.user, "Ardour saved no user preset")
-local preset_file = io.open (os.getenv ("HOME") .. "/.vst3/presets/VORIX/VELTRA NIMBO/mine.vstpreset", "rb")
-check (preset_file ~= nil, "Ardour wrote no preset file mine.vstpreset")
-preset_file:close ()
+local record = save_user_preset (stereo, "mine")
 
 step ("load program \"Radio Vieja\" over it")
 load_program (stereo, uid, program_number ("Radio Vieja"), tracks[1].name)
 
 step ("load the saved preset")
-local record = stereo:plugin (0):preset_by_label ("mine")
-check (record ~= nil and record.user, "Ardour's preset list has no user preset \"mine\"")
-local changed = load_preset (stereo, record, mine, "the preset saved in Ardour")
+local changed = load_preset (stereo, record, mine, "the preset saved in Ardour", true)
 say (string.format ("ok: preset \"mine\": %d controls changed back, all %d as saved", changed, n_controls))
 
 step ("save the session")
