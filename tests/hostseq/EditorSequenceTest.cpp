@@ -25,41 +25,6 @@ using namespace veltra::hostseq;
 
 namespace
 {
-// The editor reads and writes its settings under the user's documents: a fresh HOME while the test runs.
-struct ScopedHome
-{
-    ScopedHome()
-    {
-        for (const char* name : { "HOME", "XDG_DOCUMENTS_DIR" })
-            if (const char* value = std::getenv (name))
-                previous.emplace_back (name, value);
-        std::string path = (std::filesystem::temp_directory_path() / "veltra-hostseq-home-XXXXXX").string();
-        if (mkdtemp (path.data()) != nullptr)
-        {
-            folder = path;
-            setenv ("HOME", path.c_str(), 1);
-            setenv ("XDG_DOCUMENTS_DIR", (path + "/Documents").c_str(), 1);
-        }
-    }
-
-    ~ScopedHome()
-    {
-        unsetenv ("HOME");
-        unsetenv ("XDG_DOCUMENTS_DIR");
-        for (const auto& [name, value] : previous)
-            setenv (name.c_str(), value.c_str(), 1);
-        std::error_code ignored;
-        if (! folder.empty())
-            std::filesystem::remove_all (folder, ignored);
-    }
-
-    ScopedHome (const ScopedHome&) = delete;
-    ScopedHome& operator= (const ScopedHome&) = delete;
-
-    std::filesystem::path folder;
-    std::vector<std::pair<std::string, std::string>> previous;
-};
-
 int ignoreXError (Display*, XErrorEvent*)
 {
     return 0;
@@ -306,7 +271,6 @@ TEST (HostEditorSequence, ProgramsAndAStateWithTheEditorOpenCallTheHostOnlyFromI
     const HostDisplay host;
     if (host.display == nullptr)
         GTEST_SKIP() << "no X display to open the editor on ($DISPLAY unset or refused)";
-    const ScopedHome home;
 
     for (const bool handlerOffersRunLoop : { true, false })
     {

@@ -18,6 +18,10 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -407,6 +411,45 @@ struct Instance
     }
 };
 
+#if ! defined(_WIN32)
+// The plug-in reads and writes its folders under the user's documents: a fresh HOME for the whole program, so
+// that no test touches the real user's (on Windows the shell names the folder, under Wine the prefix's).
+struct ScopedHome
+{
+    ScopedHome()
+    {
+        for (const char* name : { "HOME", "XDG_DOCUMENTS_DIR" })
+            if (const char* value = std::getenv (name))
+                previous.emplace_back (name, value);
+        std::string path = (std::filesystem::temp_directory_path() / "veltra-hostseq-home-XXXXXX").string();
+        if (mkdtemp (path.data()) != nullptr)
+        {
+            folder = path;
+            setenv ("HOME", path.c_str(), 1);
+            setenv ("XDG_DOCUMENTS_DIR", (path + "/Documents").c_str(), 1);
+        }
+    }
+
+    ~ScopedHome()
+    {
+        unsetenv ("HOME");
+        unsetenv ("XDG_DOCUMENTS_DIR");
+        for (const auto& [name, value] : previous)
+            setenv (name.c_str(), value.c_str(), 1);
+        std::error_code ignored;
+        if (! folder.empty())
+            std::filesystem::remove_all (folder, ignored);
+    }
+
+    ScopedHome (const ScopedHome&) = delete;
+    ScopedHome& operator= (const ScopedHome&) = delete;
+
+    std::filesystem::path folder;
+    std::vector<std::pair<std::string, std::string>> previous;
+};
+
+#endif
+
 // A test program's main: opens the module (the built bundle, or the one named first on the command line),
 // keeps one instance alive through the whole run, as in a host with the plug-in on several tracks (without it,
 // the module would shut its libraries down after each test's last instance and start them again), and runs
@@ -417,6 +460,9 @@ inline int runWithModule (int argc, char** argv, const std::function<int()>& run
     if (argc > 1)
         bundlePath = argv[1];
 
+   #if ! defined(_WIN32)
+    const ScopedHome home;
+   #endif
     uiThread = std::this_thread::get_id();
     std::string error;
     if (! openModule (bundlePath, module, error))
