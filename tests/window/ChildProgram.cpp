@@ -43,15 +43,20 @@ std::string ChildProgram::howItEnded() const
     return "exit code " + std::to_string (WEXITSTATUS (status));
 }
 
+bool ChildProgram::waitForEnd (int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+    while (isRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    return ! isRunning();
+}
+
 bool ChildProgram::end (int graceMs)
 {
     if (! isRunning())
         return true;
     kill (-pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (graceMs);
-    while (isRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    if (! isRunning())
+    if (waitForEnd (graceMs))
         return true;
     kill (-pid, SIGKILL);
     waitpid (pid, &status, 0);

@@ -24,6 +24,9 @@ public:
     // How the program ended, once it has: "exit code N" or "signal N".
     std::string howItEnded() const;
 
+    // Up to `ms` for the program to end by itself. True when it ended in time.
+    bool waitForEnd (int ms);
+
     // SIGTERM to the group, up to `graceMs` for the program to end, then SIGKILL. True when it ended in time.
     bool end (int graceMs);
 

@@ -36,6 +36,14 @@ std::optional<ScreenRect> findViewableWindow (const std::string& title)
     return ScreenRect { (int) r.left, (int) r.top, (int) (r.right - r.left), (int) (r.bottom - r.top) };
 }
 
+void makeWindowManagerAtoms() {}
+
+bool askToClose (const std::string& title)
+{
+    const HWND window = FindWindowW (nullptr, wide (title).c_str());
+    return window != nullptr && IsWindowVisible (window) && PostMessageW (window, WM_CLOSE, 0, 0);
+}
+
 Screenshot captureScreen()
 {
     Screenshot shot;

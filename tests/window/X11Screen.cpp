@@ -48,25 +48,21 @@ std::string titleOf (Display* display, Window window)
     return title.empty() ? textProperty (display, window, "WM_NAME") : title;
 }
 
-std::optional<ScreenRect> search (Display* display, Window root, Window window, const std::string& title)
+// The first viewable window under `window` whose title is `title`, or 0.
+Window search (Display* display, Window root, Window window, const std::string& title)
 {
     XWindowAttributes attributes {};
     if (window != root && XGetWindowAttributes (display, window, &attributes) != 0
         && attributes.map_state == IsViewable && titleOf (display, window) == title)
-    {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates (display, window, root, 0, 0, &x, &y, &child);
-        return ScreenRect { x, y, attributes.width, attributes.height };
-    }
+        return window;
 
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    std::optional<ScreenRect> found;
+    Window found = 0;
     if (XQueryTree (display, window, &rootReturn, &parent, &children, &count) != 0)
     {
-        for (unsigned int i = 0; i < count && ! found; ++i)
+        for (unsigned int i = 0; i < count && found == 0; ++i)
             found = search (display, root, children[i], title);
         if (children != nullptr)
             XFree (children);
@@ -113,7 +109,48 @@ std::optional<ScreenRect> findViewableWindow (const std::string& title)
     if (connection.display == nullptr)
         return {};
     const Window root = DefaultRootWindow (connection.display);
-    return search (connection.display, root, root, title);
+    const Window window = search (connection.display, root, root, title);
+    XWindowAttributes attributes {};
+    if (window == 0 || XGetWindowAttributes (connection.display, window, &attributes) == 0)
+        return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (connection.display, window, root, 0, 0, &x, &y, &child);
+    return ScreenRect { x, y, attributes.width, attributes.height };
+}
+
+void makeWindowManagerAtoms()
+{
+    Connection connection;
+    if (connection.display == nullptr)
+        return;
+    for (const char* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS" })
+        XInternAtom (connection.display, name, False);
+    XSync (connection.display, False);
+}
+
+// What a window manager sends when the user clicks a window's close button; the toolkit (JUCE, Wine) then
+// closes the window as its own close button would.
+bool askToClose (const std::string& title)
+{
+    Connection connection;
+    if (connection.display == nullptr)
+        return false;
+    Display* display = connection.display;
+    const Window root = DefaultRootWindow (display);
+    const Window window = search (display, root, root, title);
+    if (window == 0)
+        return false;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent (display, window, False, NoEventMask, &event) != 0;
+    XSync (display, False);
+    return sent;
 }
 
 Screenshot captureScreen()

@@ -32,6 +32,15 @@ void ignoreXErrors();
 // The first viewable window whose title is `title`, in screen coordinates.
 std::optional<ScreenRect> findViewableWindow (const std::string& title);
 
+// Without a window manager the display may lack the atoms of the window manager's protocols, and a toolkit
+// that looks them up without making them as it starts (JUCE) then takes part in none of them: made here, as a
+// window manager would have made them, before any program under test starts.
+void makeWindowManagerAtoms();
+
+// Asks the first viewable window whose title is `title` to close, as a click on its close button would
+// (the window manager's WM_DELETE_WINDOW); false when there is no such window.
+bool askToClose (const std::string& title);
+
 // The root window's pixels, or an empty shot when there is no display.
 Screenshot captureScreen();
 
