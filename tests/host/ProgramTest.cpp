@@ -88,19 +88,13 @@ TEST (HostPrograms, DefaultProgramBringsTableDefaults)
     }
 }
 
-
-// A host that keeps its own copy of the values must show the plug-in's new ones, for every program. JUCE's
-// host hands the plug-in's output changes to the controller, not to its own copy, which changes only when the
-// plug-in performs an edit or asks it to read every value again (restartComponent); the plug-in asks only
-// from the host's UI thread, once the host's call has returned. On Windows that thread serves the plug-in's
-// message queue, so the values are shown once the host's message loop has run. On Linux JUCE's host offers a
-// plug-in without an editor no run loop, and the plug-in's message thread is its own: there the values reach
-// the host with the editor open (HostEditorWindow.SelectedProgramsReachTheHostWithTheEditorOpen).
+// A host that keeps its own copy of the values must show the plug-in's new ones, for every program, with no
+// editor open. JUCE's host hands the plug-in's output changes to the controller, not to its own copy, which
+// changes only when the plug-in performs an edit or asks it to read every value again (restartComponent). The
+// plug-in performs an edit for each value the program changed, inside the host's call that selects it: JUCE's
+// host makes that call from its message loop, so the values are shown once the loop has run.
 TEST (HostPrograms, HostSeesEveryValueOfTheSelectedProgram)
 {
-   #if ! JUCE_WINDOWS
-    GTEST_SKIP() << "JUCE's host gives a plug-in without an editor no way to reach it outside its calls on Linux";
-   #endif
     for (int program = 0; program < 10; ++program)
     {
         SCOPED_TRACE ("program " + juce::String (program));
@@ -112,7 +106,7 @@ TEST (HostPrograms, HostSeesEveryValueOfTheSelectedProgram)
         plugin->setCurrentProgram (program);
         EXPECT_EQ (pluginStateXml (*plugin)->getStringAttribute ("preset"), plugin->getProgramName (program));
 
-        // Returns as soon as the values are shown; the bound only catches a restart that never comes.
+        // Returns as soon as the values are shown; the bound only catches values that never come.
         const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
         while (countStaleShownValues (*plugin, false) != 0 && juce::Time::getMillisecondCounter() < giveUp)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
@@ -121,4 +115,14 @@ TEST (HostPrograms, HostSeesEveryValueOfTheSelectedProgram)
         processBlocks (*plugin, 1);
         EXPECT_EQ (countStaleShownValues (*plugin, true), 0) << "after the next block";
     }
+}
+
+// A new instance holds program 1, and the host's program list says so.
+TEST (HostPrograms, ANewInstanceNamesTheProgramItHolds)
+{
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getCurrentProgram(), 1);
+    EXPECT_EQ (plugin->getProgramName (plugin->getCurrentProgram()), "Deep Space Vocal");
+    EXPECT_EQ (pluginStateXml (*plugin)->getStringAttribute ("preset"), "Deep Space Vocal");
 }

@@ -193,16 +193,7 @@ struct OpenEditor
             error = "the editor was not attached to the host's window";
     }
 
-    ~OpenEditor()
-    {
-        if (attached)
-            close();
-        if (view)
-        {
-            view->setFrame (nullptr);
-            view->release();
-        }
-    }
+    ~OpenEditor() { release(); }
 
     OpenEditor (const OpenEditor&) = delete;
     OpenEditor& operator= (const OpenEditor&) = delete;
@@ -215,6 +206,19 @@ struct OpenEditor
         EXPECT_TRUE (window->children().empty()) << "the editor's window outlived removed()";
     }
 
+    // Removed if it is still attached, and released: the host holds the view no more.
+    void release()
+    {
+        if (attached)
+            close();
+        if (view)
+        {
+            view->setFrame (nullptr);
+            view->release();
+            *view.out() = nullptr;
+        }
+    }
+
     HostPointer<IPlugView> view;
     HostFrame frame;
     std::optional<HostWindow> window;
@@ -222,18 +226,25 @@ struct OpenEditor
     std::string error;
 };
 
-// The host idles on its UI thread until `done` holds; the bound is only against a hang.
-bool idleUntil (Instance& instance, const std::function<bool()>& done)
+// The host idles on its UI thread for a while, as it does between the user's actions.
+void idleFor (Instance& instance, std::chrono::milliseconds time)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-    while (! done())
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end)
     {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
         instance.idle();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
-    return true;
+}
+
+// The host hands a saved state to the component, then to the controller, as it loads a preset or a session.
+void restoreState (Instance& instance, const std::vector<char>& saved)
+{
+    MemoryStream state;
+    state.bytes = saved;
+    instance.component->setState (&state);
+    state.seek (0, IBStream::kIBSeekSet, nullptr);
+    instance.controller->setComponentState (&state);
 }
 
 // The parameters of `expected` whose value in `actual` is missing or another.
@@ -255,11 +266,21 @@ std::vector<Vst::ParamID> staleControllerValues (const Instance& instance)
     return differing (held, instance.hostValues());
 }
 
+// The host idles until the editor has painted in its window, the host's run loop serving the plug-in's
+// file descriptors.
+void expectPainted (Instance& instance, OpenEditor& editor)
+{
+    EXPECT_TRUE (instance.idleUntil ([&]
+    {
+        return instance.handler.watchedDescriptors() > 0 && editor.window->editorHasPainted();
+    })) << "the editor never painted in the host's window (descriptors watched: "
+        << instance.handler.watchedDescriptors() << ", windows inside: " << editor.window->children().size() << ")";
+}
+
 // Told to read every value again once the host is back in its loop, and then holding the plug-in's values.
 void expectValuesRestart (Instance& instance)
 {
-    EXPECT_TRUE (idleUntil (instance, [&] { return instance.handler.restartedWith (Vst::kParamValuesChanged); }))
-        << "no kParamValuesChanged restart";
+    EXPECT_TRUE (instance.idleUntilValuesRestart()) << "no kParamValuesChanged restart";
     EXPECT_EQ (staleControllerValues (instance), std::vector<Vst::ParamID> {});
 }
 } // namespace
@@ -293,17 +314,13 @@ TEST (HostEditorSequence, ProgramsAndAStateWithTheEditorOpenCallTheHostOnlyFromI
 
         OpenEditor editor (instance, host.display);
         ASSERT_TRUE (editor.error.empty()) << editor.error;
-        EXPECT_TRUE (idleUntil (instance, [&]
-        {
-            return instance.handler.watchedDescriptors() > 0 && editor.window->editorHasPainted();
-        })) << "the editor never painted in the host's window (descriptors watched: "
-            << instance.handler.watchedDescriptors() << ", windows inside: " << editor.window->children().size() << ")";
+        expectPainted (instance, editor);
 
         for (const int program : { 5, 8, 0 })
         {
             SCOPED_TRACE ("program " + std::to_string (program));
             instance.handler.clear();
-            instance.controller->setParamNormalized (instance.programId, instance.programValue (program));
+            instance.selectProgram (instance.programValue (program));
             EXPECT_EQ (staleControllerValues (instance), std::vector<Vst::ParamID> {});
             EXPECT_EQ (rootAttribute (instance.componentState(), "preset"), instance.programName (program));
             expectValuesRestart (instance);
@@ -312,11 +329,7 @@ TEST (HostEditorSequence, ProgramsAndAStateWithTheEditorOpenCallTheHostOnlyFromI
         {
             SCOPED_TRACE ("restored state");
             instance.handler.clear();
-            MemoryStream state;
-            state.bytes = saved;
-            instance.component->setState (&state);
-            state.seek (0, IBStream::kIBSeekSet, nullptr);
-            instance.controller->setComponentState (&state);
+            restoreState (instance, saved);
             EXPECT_EQ (differing (savedValues, instance.pluginValues()), std::vector<Vst::ParamID> {});
             expectValuesRestart (instance);
         }
@@ -335,5 +348,71 @@ TEST (HostEditorSequence, ProgramsAndAStateWithTheEditorOpenCallTheHostOnlyFromI
         EXPECT_EQ (differing (savedValues, instance.pluginValues()), std::vector<Vst::ParamID> {});
 
         editor.close();
+    }
+}
+
+// A component handler without a run loop, as JUCE's host and the SDK's example host have (they offer it on the
+// view's frame alone): a restart after a change made with the editor open waits on JUCE's message queue, which
+// the host's run loop serves through the view. Once the view is removed nothing serves that queue, and once the
+// last view is released JUCE's own message thread does: a restart delivered there would reach the host from a
+// thread that is not its UI thread, inside its release() call. Removing the view drops the waiting restart, and
+// none is asked for while the view is removed; the host knows the values from the program's edits and from
+// setComponentState's answer.
+TEST (HostEditorSequence, NoRestartReachesTheHostOnceTheEditorHasLeftItsWindow)
+{
+    const HostDisplay host;
+    if (host.display == nullptr)
+        GTEST_SKIP() << "no X display to open the editor on ($DISPLAY unset or refused)";
+    const auto noRestartFor = [] (Instance& instance, const char* when)
+    {
+        idleFor (instance, std::chrono::milliseconds (500));
+        EXPECT_FALSE (instance.handler.restartedWith (Vst::kParamValuesChanged)) << "a restart " << when;
+    };
+
+    for (const bool restoreAState : { true, false })
+    {
+        SCOPED_TRACE (restoreAState ? "a state restored, the editor closed and released at once"
+                                    : "program 5 selected, the editor closed and released at once");
+        Instance instance;
+        std::string error;
+        ASSERT_TRUE (instance.create (error)) << error;
+        instance.hostSets (instance.programId, instance.programValue (2));
+        instance.process();
+        const auto saved = instance.componentState();
+        instance.hostSets (instance.programId, instance.programValue (7));
+        instance.process();
+        instance.idle();
+
+        OpenEditor editor (instance, host.display);
+        ASSERT_TRUE (editor.error.empty()) << editor.error;
+        expectPainted (instance, editor);
+        instance.handler.clear();
+        if (restoreAState)
+            restoreState (instance, saved);
+        else
+            instance.selectProgram (instance.programValue (5));
+        EXPECT_EQ (staleControllerValues (instance), std::vector<Vst::ParamID> {});
+        editor.release();
+        noRestartFor (instance, "after the editor's release");
+    }
+
+    {
+        SCOPED_TRACE ("the editor removed but kept, program 7 selected, then the editor released");
+        Instance instance;
+        std::string error;
+        ASSERT_TRUE (instance.create (error)) << error;
+        OpenEditor editor (instance, host.display);
+        ASSERT_TRUE (editor.error.empty()) << editor.error;
+        expectPainted (instance, editor);
+        editor.close();
+        instance.handler.clear();
+        instance.selectProgram (instance.programValue (7));
+        EXPECT_EQ (staleControllerValues (instance), std::vector<Vst::ParamID> {});
+        for (int round = 0; round < 500; ++round)
+            instance.idle();
+        EXPECT_FALSE (instance.handler.restartedWith (Vst::kParamValuesChanged)) << "a restart with the editor removed";
+        EXPECT_EQ (instance.handler.watchedDescriptors(), 0u);
+        editor.release();
+        noRestartFor (instance, "after the editor's release");
     }
 }

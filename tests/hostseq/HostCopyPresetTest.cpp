@@ -117,11 +117,6 @@ int countDifferences (const std::map<Vst::ParamID, double>& shown, const std::ma
 // host's run loop on its component handler (Linux).
 TEST (HostCopyPreset, SavedPresetLoadsBackAsSaved)
 {
-   #if defined(_WIN32)
-    const bool runLoopCases[] = { false };
-   #else
-    const bool runLoopCases[] = { false, true };
-   #endif
     for (const bool withRunLoop : runLoopCases)
     for (const int programFirst : { -1, 4 })
     for (const bool blockBeforeLoad : { true, false })

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,26 @@ inline LoadedModule module;
 
 inline constexpr int blockSize = 512;
 inline constexpr double sampleRate = 48000.0;
+
+// Whether the component handler offers the host's run loop, for the tests that run both ways: on Linux with
+// and without; on Windows there is none to offer, and the host's UI thread serves JUCE's messages either way.
+#if defined(_WIN32)
+inline constexpr bool runLoopCases[] = { false };
+#else
+inline constexpr bool runLoopCases[] = { false, true };
+#endif
+
+// Whether the host is asked to read every value again before the next block, once it is back in its loop:
+// where it offers its run loop, or where JUCE's message queue is served by its UI thread.
+inline bool restartComesBeforeTheNextBlock (bool withRunLoop)
+{
+   #if defined(_WIN32)
+    (void) withRunLoop;
+    return true;
+   #else
+    return withRunLoop;
+   #endif
+}
 
 // The host's UI thread: the one that opened the module.
 inline std::thread::id uiThread;
@@ -304,12 +325,43 @@ struct Instance
        #endif
     }
 
+    // The host idles on its UI thread until `done` holds; false if it never does (the bound only catches a hang).
+    bool idleUntil (const std::function<bool()>& done)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (! done())
+        {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            idle();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        return true;
+    }
+
+    // The host back in its loop until the plug-in asks it to read every value again.
+    bool idleUntilValuesRestart()
+    {
+        return idleUntil ([this] { return handler.restartedWith (Vst::kParamValuesChanged); });
+    }
+
     double programValue (int program) const { return program / (double) (numPrograms - 1); }
+
+    // The host selects a program on the controller's program parameter: the one call of the host's during
+    // which the plug-in may tell it the program's values through performEdit.
+    tresult selectProgram (double value)
+    {
+        const LockHoldingHandler::ProgramSelection selecting { handler };
+        return controller->setParamNormalized (programId, value);
+    }
 
     // A change the host makes itself: on the controller at once, and to the processor with the next block.
     void hostSets (Vst::ParamID id, double value)
     {
-        controller->setParamNormalized (id, value);
+        if (id == programId)
+            selectProgram (value);
+        else
+            controller->setParamNormalized (id, value);
         queueInput (id, value);
     }
 

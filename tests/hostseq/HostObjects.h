@@ -184,9 +184,10 @@ struct ParameterChanges : HostObject<ParameterChanges, Vst::IParameterChanges>
 // The host's component handler, as a host that holds a lock of its own across each of its calls into the
 // plug-in and takes it again in every handler method: instead of waiting on itself, it records a fault when a
 // method is called while one of the host's calls into the controller, the component or the view is under way
-// (`enterCall`, `leaveCall`), or from a thread other than the host's UI thread. It records the edits and
-// restarts it is sent, and on Linux it can offer its run loop, whose file descriptors and timers the host
-// serves when it is idle.
+// (`enterCall`, `leaveCall`), or from a thread other than the host's UI thread. The one exception is the
+// host's call that selects a program (`ProgramSelection`): hosts take the program's values as edits during it,
+// without their lock, so performEdit is allowed then. It records the edits and restarts it is sent, and on
+// Linux it can offer its run loop, whose file descriptors and timers the host serves when it is idle.
 struct LockHoldingHandler : HostObject<LockHoldingHandler, Vst::IComponentHandler, Vst::IComponentHandler2
                                       #if SMTG_OS_LINUX
                                        , Linux::IRunLoop
@@ -205,6 +206,19 @@ struct LockHoldingHandler : HostObject<LockHoldingHandler, Vst::IComponentHandle
 
     void enterCall() { ++callsUnderWay; }
     void leaveCall() { --callsUnderWay; }
+
+    // Marks the host's call that selects a program, for as long as it lives.
+    class ProgramSelection
+    {
+    public:
+        explicit ProgramSelection (LockHoldingHandler& h) : handler (h) { ++handler.programSelectionsUnderWay; }
+        ~ProgramSelection() { --handler.programSelectionsUnderWay; }
+        ProgramSelection (const ProgramSelection&) = delete;
+        ProgramSelection& operator= (const ProgramSelection&) = delete;
+
+    private:
+        LockHoldingHandler& handler;
+    };
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
     {
@@ -225,7 +239,7 @@ struct LockHoldingHandler : HostObject<LockHoldingHandler, Vst::IComponentHandle
     {
         const std::lock_guard<std::mutex> guard (lock);
         edits.push_back ({ id, value });
-        return calledLocked ("performEdit");
+        return calledLocked ("performEdit", programSelectionsUnderWay > 0);
     }
 
     tresult PLUGIN_API restartComponent (int32 flags) override
@@ -313,6 +327,15 @@ struct LockHoldingHandler : HostObject<LockHoldingHandler, Vst::IComponentHandle
        #endif
     }
 
+   #if SMTG_OS_LINUX
+    // The timers the plug-in has registered on the run loop now.
+    std::vector<Linux::ITimerHandler*> timersRegistered()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return timers;
+    }
+   #endif
+
     // How many file descriptors the plug-in has the run loop watch.
     size_t watchedDescriptors()
     {
@@ -358,9 +381,9 @@ private:
         return calledLocked (method);
     }
 
-    tresult calledLocked (const char* method)
+    tresult calledLocked (const char* method, bool allowedInsideTheHostsCall = false)
     {
-        if (callsUnderWay > 0)
+        if (callsUnderWay > 0 && ! allowedInsideTheHostsCall)
             faultList.push_back (std::string (method) + " was called inside one of the host's calls into the plug-in");
         if (std::this_thread::get_id() != uiThread)
             faultList.push_back (std::string (method) + " was called from a thread that is not the host's UI thread");
@@ -368,7 +391,7 @@ private:
     }
 
     const std::thread::id uiThread;
-    std::atomic<int> callsUnderWay { 0 };
+    std::atomic<int> callsUnderWay { 0 }, programSelectionsUnderWay { 0 };
     std::mutex lock;
     std::vector<Edit> edits;
     std::vector<int32> restarts;

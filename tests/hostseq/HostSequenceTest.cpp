@@ -100,7 +100,7 @@ TEST (HostSequence, SessionReloadKeepsTheSavedValues)
         onHostThread ([&]
         {
             if (! programAfterStates)
-                instance.controller->setParamNormalized (instance.programId, instance.programValue (program));
+                instance.selectProgram (instance.programValue (program));
             for (const auto& [id, value] : saved.hostValues)
                 instance.queueInput (id, value);
 
@@ -112,7 +112,7 @@ TEST (HostSequence, SessionReloadKeepsTheSavedValues)
             instance.controller->setComponentState (&component);
             instance.controller->setState (&controller);
             if (programAfterStates)
-                instance.controller->setParamNormalized (instance.programId, instance.programValue (program));
+                instance.selectProgram (instance.programValue (program));
 
             int differing = 0;
             for (const auto& [id, value] : instance.process())

@@ -30,18 +30,6 @@ const char* nameOf (Way way)
     return "";
 }
 
-// Whether the host hears of the program's values before the next block: where it offers a run loop, or where
-// JUCE's message queue is served by its UI thread.
-bool restartComesBeforeTheNextBlock (bool withRunLoop)
-{
-   #if defined(_WIN32)
-    (void) withRunLoop;
-    return true;
-   #else
-    return withRunLoop;
-   #endif
-}
-
 // Every table parameter whose host-side value differs from the plug-in's, with both values.
 int countStale (const Instance& instance, const std::map<Vst::ParamID, double>& shown, const char* what)
 {
@@ -67,11 +55,6 @@ int countStale (const Instance& instance, const std::map<Vst::ParamID, double>& 
 // across every call into the plug-in, so a call back into it during one of them fails the test.
 TEST (HostProgramSelection, HostSeesTheValuesOfEveryProgramWhicheverWayItIsSelected)
 {
-   #if defined(_WIN32)
-    const bool runLoopCases[] = { false };
-   #else
-    const bool runLoopCases[] = { false, true };
-   #endif
     for (const bool withRunLoop : runLoopCases)
     for (const auto way : { Way::controllerOnUiThread, Way::controllerOnWorkerThread, Way::controllerAndProcess,
                             Way::processThenController, Way::processOnly })
@@ -99,7 +82,7 @@ TEST (HostProgramSelection, HostSeesTheValuesOfEveryProgramWhicheverWayItIsSelec
                 if (way == Way::processThenController)
                     instance.process();
                 if (throughController)
-                    instance.controller->setParamNormalized (instance.programId, value);
+                    instance.selectProgram (value);
             };
             if (way == Way::controllerOnWorkerThread)
                 onWorkerThread (select);
@@ -108,14 +91,20 @@ TEST (HostProgramSelection, HostSeesTheValuesOfEveryProgramWhicheverWayItIsSelec
 
             if (throughController)
             {
-                // When the host's call returns, the controller already holds the program's values.
+                // When the host's call returns, the controller already holds the program's values, and a host
+                // selecting it on its UI thread has heard of those the program changed as edits.
                 EXPECT_EQ (countStale (instance, instance.hostValues(), "controller value"), 0);
                 EXPECT_EQ (rootAttribute (instance.componentState(), "preset"), instance.programName (program));
+                const auto held = instance.pluginValues();
+                const auto edits = instance.handler.editsMade();
+                EXPECT_EQ (edits.empty(), way == Way::controllerOnWorkerThread);
+                for (const auto& edit : edits)
+                    EXPECT_TRUE (held.count (edit.id) == 1 && std::abs (held.at (edit.id) - edit.value) <= 1.0e-5)
+                        << "edit of parameter " << edit.id << " to " << edit.value;
 
                 // Told to read them again once it is back in its loop, where it gives the plug-in a way to.
-                instance.idle();
                 if (restartComesBeforeTheNextBlock (withRunLoop))
-                    EXPECT_TRUE (instance.handler.restartedWith (Vst::kParamValuesChanged));
+                    EXPECT_TRUE (instance.idleUntilValuesRestart());
             }
 
             const auto reported = instance.process();
@@ -153,7 +142,7 @@ TEST (HostProgramSelection, ProgramValuesAreTakenOnTheirRange)
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("value " + std::to_string (c.value));
-        instance.controller->setParamNormalized (instance.programId, c.value);
+        instance.selectProgram (c.value);
         instance.process();
         instance.idle();
         EXPECT_EQ (rootAttribute (instance.componentState(), "preset"), instance.programName (c.program));
@@ -162,12 +151,98 @@ TEST (HostProgramSelection, ProgramValuesAreTakenOnTheirRange)
         EXPECT_EQ (toUtf8 (shown), instance.programName (c.program));
     }
 
-    instance.controller->setParamNormalized (instance.programId, instance.programValue (3));
+    instance.selectProgram (instance.programValue (3));
     instance.process();
     instance.idle();
     instance.handler.clear();
-    EXPECT_EQ (instance.controller->setParamNormalized (instance.programId, instance.programValue (3) + 0.01), kResultOk);
+    EXPECT_EQ (instance.selectProgram (instance.programValue (3) + 0.01), kResultOk);
     instance.idle();
     EXPECT_FALSE (instance.handler.restartedWith (Vst::kParamValuesChanged));
+    EXPECT_TRUE (instance.handler.editsMade().empty());
     EXPECT_TRUE (instance.process().empty()) << "a value naming the current program reported changes";
 }
+
+// A new instance holds program 1, and its program parameter names it, as its state does.
+TEST (HostProgramSelection, ANewInstanceNamesTheProgramItHolds)
+{
+    Instance instance;
+    std::string error;
+    ASSERT_TRUE (instance.create (error)) << error;
+    const auto value = instance.controller->getParamNormalized (instance.programId);
+    EXPECT_NEAR (value, instance.programValue (1), 1.0e-9);
+    Vst::String128 shown {};
+    instance.controller->getParamStringByValue (instance.programId, value, shown);
+    EXPECT_EQ (toUtf8 (shown), "Deep Space Vocal");
+    EXPECT_EQ (toUtf8 (shown), rootAttribute (instance.componentState(), "preset"));
+    for (int32 i = 0; i < instance.controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        instance.controller->getParameterInfo (i, info);
+        if (info.id == instance.programId)
+            EXPECT_NEAR (info.defaultNormalizedValue, instance.programValue (1), 1.0e-9);
+    }
+}
+
+// A host that keeps its own copy of the values and redraws it only when the plug-in performs an edit or asks
+// it to read every value again, as Ardour's generic editor does: each of the ten programs, picked one after
+// the other with no block between, shows as the host's call returns, and still once the host is idle.
+TEST (HostProgramSelection, AHostRedrawingOnlyOnEditsAndRestartsShowsEachProgramAtOnce)
+{
+    for (const bool withRunLoop : runLoopCases)
+    {
+        SCOPED_TRACE (withRunLoop ? "with the host's run loop" : "without the host's run loop");
+        Instance instance;
+        std::string error;
+        ASSERT_TRUE (instance.create (error, withRunLoop)) << error;
+        // What the host read when it made the plug-in.
+        auto shown = instance.hostValues();
+        const auto redraw = [&]
+        {
+            for (const auto& edit : instance.handler.editsMade())
+                shown[edit.id] = edit.value;
+            if (instance.handler.restartedWith (Vst::kParamValuesChanged))
+                shown = instance.hostValues();
+            instance.handler.clear();
+        };
+
+        // The new instance holds program 1.
+        for (const int program : { 0, 2, 3, 4, 5, 6, 7, 8, 9, 1 })
+        {
+            SCOPED_TRACE ("program " + std::to_string (program));
+            instance.selectProgram (instance.programValue (program));
+            redraw();
+            EXPECT_EQ (countStale (instance, shown, "shown value as the call returns"), 0);
+            instance.idle();
+            redraw();
+            EXPECT_EQ (countStale (instance, shown, "shown value once the host is idle"), 0);
+        }
+    }
+}
+
+#if SMTG_OS_LINUX
+// A restart waiting on the host's run loop belongs to the component handler it was asked for: the same
+// handler set again keeps it, and a timer that the host fires after the plug-in has unregistered it (from a
+// list the host took before) sends nothing, to the old handler or the new one.
+TEST (HostProgramSelection, ARestartWaitingOnTheRunLoopBelongsToItsHandler)
+{
+    Instance instance;
+    std::string error;
+    ASSERT_TRUE (instance.create (error, true)) << error;
+    instance.selectProgram (instance.programValue (4));
+    instance.controller->setComponentHandler (&instance.handler);
+    EXPECT_TRUE (instance.idleUntilValuesRestart()) << "the same handler set again lost the restart";
+
+    instance.handler.clear();
+    instance.selectProgram (instance.programValue (6));
+    const auto timers = instance.handler.timersRegistered();
+    ASSERT_EQ (timers.size(), 1u);
+    LockHoldingHandler other { uiThread };
+    instance.controller->setComponentHandler (&other);
+    EXPECT_TRUE (instance.handler.timersRegistered().empty());
+    timers.front()->onTimer();
+    EXPECT_FALSE (other.restartedWith (Vst::kParamValuesChanged));
+    EXPECT_FALSE (instance.handler.restartedWith (Vst::kParamValuesChanged));
+    instance.controller->setComponentHandler (&instance.handler);
+    EXPECT_TRUE (other.faults().empty());
+}
+#endif

@@ -354,7 +354,7 @@ void runBlocks (Instance& instance, const Layout& layout, const std::string& set
         for (const auto& block : blocks)
         {
             if (block.changes == Changes::program)   // the host picks it on its UI thread, then sends it along
-                onHostThread ([&] { instance.controller->setParamNormalized (instance.programId, instance.programValue (program)); });
+                onHostThread ([&] { instance.selectProgram (instance.programValue (program)); });
             host.queueChanges (instance, block.changes, block.samples, program);
 
             const auto where = setting + ", " + block.what + ", round " + std::to_string (round);
