@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// What the readers of outside files need of the platform: one source file per platform.
+// What the code for outside files needs of the platform: one source file per platform.
 namespace veltra::platform
 {
 // A regular file opened for reading from its start, closed with the object. Anything but a regular file
@@ -27,5 +27,16 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (RegularFileReader)
 };
+
+enum class Renamed
+{
+    done,
+    nameTaken,
+    failed
+};
+
+// Renames `from` to `to` unless something already has that name (a link to nothing too); whatever stands at
+// `from` is renamed, never opened.
+Renamed renameWithoutReplacing (const juce::File& from, const juce::File& to);
 
 } // namespace veltra::platform

@@ -5,6 +5,7 @@
 #if ! JUCE_WINDOWS
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -85,6 +86,25 @@ juce::int64 RegularFileReader::read (void* dest, size_t n)
         if (got >= 0 || errno != EINTR)
             return (juce::int64) got;
     }
+}
+
+Renamed renameWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+    const auto* source = from.getFullPathName().toRawUTF8();
+    const auto* target = to.getFullPathName().toRawUTF8();
+#if JUCE_LINUX
+    if (renameat2 (AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+        return Renamed::done;
+    if (errno == EEXIST)
+        return Renamed::nameTaken;
+    // Some file systems cannot rename without replacing: the name is looked at first there.
+    if (errno != EINVAL && errno != ENOSYS)
+        return Renamed::failed;
+#endif
+    struct stat info;
+    if (::lstat (target, &info) == 0)
+        return Renamed::nameTaken;
+    return errno == ENOENT && std::rename (source, target) == 0 ? Renamed::done : Renamed::failed;
 }
 } // namespace platform
 

@@ -90,6 +90,15 @@ juce::int64 RegularFileReader::read (void* dest, size_t n)
         return -1;
     return (juce::int64) got;
 }
+
+Renamed renameWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    if (MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(), 0))
+        return Renamed::done;
+    const auto error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Renamed::nameTaken : Renamed::failed;
+}
 } // namespace platform
 
 } // namespace veltra
