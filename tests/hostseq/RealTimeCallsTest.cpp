@@ -9,9 +9,13 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
+#include <condition_variable>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -342,14 +346,68 @@ struct Observed
     Counts counts;
 };
 
-// Every block of the table, three times over, for one layout and sample size, each on a new thread of the
-// host's (so that no thread's first call is left out).
+// A host's audio thread: never the one that created the plug-in, so its first use of the module's
+// thread-locals comes inside process. The UI thread hands it one job at a time and waits until it is done.
+class AudioThread
+{
+public:
+    AudioThread() : thread ([this] { serve(); }) {}
+
+    ~AudioThread()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            stopping = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+
+    AudioThread (const AudioThread&) = delete;
+    AudioThread& operator= (const AudioThread&) = delete;
+
+    void run (const std::function<void()>& work)
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        job = &work;
+        changed.notify_all();
+        changed.wait (guard, [this] { return job == nullptr; });
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        for (;;)
+        {
+            changed.wait (guard, [this] { return job != nullptr || stopping; });
+            if (job == nullptr)
+                return;
+            guard.unlock();
+            (*job)();
+            guard.lock();
+            job = nullptr;
+            changed.notify_all();
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    const std::function<void()>* job = nullptr;
+    bool stopping = false;
+    std::thread thread;   // last, so that it starts once the rest is ready
+};
+
+// Every block of the table, three times over, for one layout and sample size. Each round's blocks are
+// processed on a new audio thread of the host's (so that no thread's first block is left out); the host's
+// other calls stay on its UI thread.
 template <typename Sample>
 void runBlocks (Instance& instance, const Layout& layout, const std::string& setting, std::vector<Observed>& observed)
 {
     HostBlocks<Sample> host (instance.ids.size());
     for (int round = 0; round < 3; ++round)
     {
+        AudioThread audio;
         const int program = (3 + round) % instance.numPrograms;   // another one each round
         for (const auto& block : blocks)
         {
@@ -360,7 +418,7 @@ void runBlocks (Instance& instance, const Layout& layout, const std::string& set
             const auto where = setting + ", " + block.what + ", round " + std::to_string (round);
             tresult result = kResultFalse;
             Counts counts;
-            onHostThread ([&] { counts = host.run (instance, layout, block, result); });
+            audio.run ([&] { counts = host.run (instance, layout, block, result); });
             EXPECT_EQ (result, kResultOk) << where;
             observed.push_back ({ where, counts });
         }
