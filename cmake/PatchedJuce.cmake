@@ -98,9 +98,10 @@ endfunction()
 veltra_juce_interface_source(veltra_vst3_client juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST3.cpp)
 veltra_patch_juce_header("${veltra_vst3_client}" juce_audio_processors format_types/juce_VST3Common.h
     "${CMAKE_CURRENT_LIST_DIR}/juce_VST3Common.patch")
-# The client's one thread-local flag, set around each parameter change a block brings, in the module's static
-# thread-local block: as a loaded module's dynamic one, glibc would allocate it with malloc on each thread's
-# first use, the audio thread's first block with a parameter change.
+# The client's thread-local flags (one set around each parameter change a block brings, one set while the
+# host's process call is under way, one while values are restored) in the module's static thread-local block:
+# as a loaded module's dynamic one, glibc would allocate it with malloc on each thread's first use, the audio
+# thread's first block.
 if(NOT WIN32)
     set_property(SOURCE "${veltra_vst3_client}" APPEND PROPERTY COMPILE_OPTIONS -ftls-model=initial-exec)
 endif()
