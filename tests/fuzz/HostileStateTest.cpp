@@ -311,12 +311,6 @@ TEST (StateFuzz, MutationsOfRealStates)
 
 int main (int argc, char** argv)
 {
-    // The tests run on a thread of the host's own, as a host's UI thread calls the plug-in.
-    return veltra::hostseq::runWithModule (argc, argv, []
-    {
-        int result = 1;
-        std::thread host ([&result] { result = RUN_ALL_TESTS(); });
-        host.join();
-        return result;
-    });
+    // The tests run on the host's UI thread, the one that opened the module, which makes every call.
+    return veltra::hostseq::runWithModule (argc, argv, [] { return RUN_ALL_TESTS(); });
 }
