@@ -2,7 +2,9 @@
 -- the plug-in on both, a preset saved by Ardour from the new plug-in on the mono track (no program chosen yet)
 -- and loaded back over other values, every factory program loaded from Ardour's preset list and its values read
 -- back, five controls set by hand and kept in a preset saved by Ardour, the session saved and reopened, and a
--- snapshot with the plug-ins bypassed for the export that follows. scripts/test-ardour runs it as
+-- snapshot saved with the plug-ins bypassed. Both snapshots are then reopened and the tone bounced through each
+-- track with its processing: every render must hold sound and only finite samples, and each track's renders
+-- with the plug-in active and bypassed must differ. scripts/test-ardour runs it as
 --   ardour7-lua tests/ardour/session.lua PROJECT_FOLDER SESSION_FOLDER SNAPSHOT BYPASSED_SNAPSHOT
 -- Each step is announced on a flushed line "STEP name" first, so that a step that never returns can be
 -- named. A failure prints "FAIL: why"; a run that went through every step prints "ALL PASSED" last.
@@ -17,6 +19,8 @@ local tone_samples = 96000       -- two seconds at the session's 48 kHz
 local settle_cycles = 8          -- engine cycles that carry values between Ardour and the plug-in
 local engine_bound_ms = 120000   -- only against a stopped engine
 local tolerance = 1e-4           -- on 0..1 values; the programs' values lie much further apart
+local silence = 1e-3             -- RMS, about -60 dBFS: every render of the tone lies above -40 dBFS
+local read_chunk = 8192          -- samples read from a render at a time
 
 local function say (line)
 	io.stdout:write (line, "\n")
@@ -207,12 +211,96 @@ local function insert_plugin (track, info)
 	return insert, names
 end
 
-local function route_insert (name)
+local function session_track (name, where)
 	local route = Session:route_by_name (name)
-	check (not route:isnil (), "no track " .. name .. " in the reopened session")
-	local insert = route:nth_plugin (0):to_insert ()
+	check (not route:isnil (), "no track " .. name .. " in " .. where)
+	return route:to_track ()
+end
+
+local function route_insert (name)
+	local insert = session_track (name, "the reopened session"):nth_plugin (0):to_insert ()
 	check (not insert:isnil (), "no plug-in on " .. name .. " in the reopened session")
 	return insert
+end
+
+-- The samples of a bounced region, { channel = { samples } }.
+local function read_region (region, what)
+	local readable = region:to_audioregion ():to_readable ()
+	local length = readable:readable_length ()
+	check (length == tone_samples, string.format ("%s: %d samples, %d expected", what, length, tone_samples))
+	local buffer = ARDOUR.DSP.DspShm (read_chunk)
+	local channels = {}
+	for c = 0, readable:n_channels () - 1 do
+		local samples = {}
+		while #samples < length do
+			local n = readable:read (buffer:to_float (0), #samples, math.min (read_chunk, length - #samples), c)
+			check (n > 0, what .. ": channel " .. c + 1 .. " ends early")
+			local data = buffer:to_float (0):array ()
+			for i = 1, n do
+				samples[#samples + 1] = data[i]
+			end
+		end
+		channels[c + 1] = samples
+	end
+	return channels
+end
+
+-- Reopens a snapshot and bounces the tone through each track with its processing, up to the track's outputs;
+-- gives { track name = the render's channels }.
+local function render_snapshot (name, tracks)
+	check (load_session (session_dir, name), "Ardour did not open the snapshot " .. name)
+	run_engine ()
+	local renders = {}
+	for _, track in ipairs (tracks) do
+		local route = session_track (track.name, "the snapshot " .. name)
+		local region = route:bounce_range (0, tone_samples, ARDOUR.InterThreadInfo (), route:main_outs (), false, "render",
+			false)
+		check (not region:isnil (), "no render of the " .. track.name .. " track in the snapshot " .. name)
+		renders[track.name] = read_region (region, "the render of the " .. track.name .. " track in the snapshot " .. name)
+	end
+	close_session ()
+	return renders
+end
+
+-- The RMS of all channels of a render, or of its difference from another one.
+local function rms (channels, other)
+	local sum, n = 0, 0
+	for c, samples in ipairs (channels) do
+		for i, x in ipairs (samples) do
+			local v = other and x - other[c][i] or x
+			sum, n = sum + v * v, n + 1
+		end
+	end
+	return math.sqrt (sum / n)
+end
+
+local function all_finite (channels)
+	for _, samples in ipairs (channels) do
+		for _, x in ipairs (samples) do
+			if x ~= x or math.abs (x) == math.huge then
+				return false
+			end
+		end
+	end
+	return true
+end
+
+-- A track's renders with the plug-in active and bypassed: both hold sound and only finite samples, and differ.
+local function compare_renders (where, active, bypassed)
+	check (#active > 0 and #active == #bypassed, "the " .. where .. " track's renders differ in channels")
+	for _, render in ipairs ({ active, bypassed }) do
+		check (all_finite (render), "a render of the " .. where .. " track holds a sample that is not a finite number")
+	end
+	local levels = { active = rms (active), bypassed = rms (bypassed), difference = rms (active, bypassed) }
+	say (string.format ("ok: %s track: %d frames of %d channels; RMS active %.4f, bypassed %.4f, difference %.4f", where,
+		#active[1], #active, levels.active, levels.bypassed, levels.difference))
+	for _, state in ipairs ({ "active", "bypassed" }) do
+		check (levels[state] >= silence, string.format ("the %s track's render with the plug-in %s is silent (RMS %.6f)",
+			where, state, levels[state]))
+	end
+	check (levels.difference >= silence, string.format (
+		"the %s track's renders with the plug-in active and bypassed are the same (RMS of the difference %.6f)", where,
+		levels.difference))
 end
 
 step ("create the session")
@@ -324,4 +412,15 @@ check (Session:save_state (bypassed_snapshot, false, false, false, false, false)
 
 step ("close the session")
 close_session ()
+
+local renders = {}
+for _, name in ipairs ({ snapshot, bypassed_snapshot }) do
+	step ("render the snapshot " .. name)
+	renders[name] = render_snapshot (name, tracks)
+end
+
+step ("compare the renders")
+for _, track in ipairs (tracks) do
+	compare_renders (track.name, renders[snapshot][track.name], renders[bypassed_snapshot][track.name])
+end
 say ("ALL PASSED")
