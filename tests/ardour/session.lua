@@ -1,8 +1,11 @@
 -- The plug-in in a real Ardour session, headless on the Dummy backend: a stereo and a mono track with a tone,
 -- the plug-in on both, a preset saved by Ardour from the new plug-in on the mono track (no program chosen yet)
 -- and loaded back over other values, every factory program loaded from Ardour's preset list and its values read
--- back, five controls set by hand and kept in a preset saved by Ardour, the session saved and reopened, and a
--- snapshot with the plug-ins bypassed for the export that follows. scripts/test-ardour runs it as
+-- back as the load returns (its track switched off, so that no block has run) and after the next blocks, five
+-- controls set by hand and kept in a preset saved by Ardour, the session saved and reopened, and a snapshot
+-- saved with the plug-ins bypassed. Both snapshots are then reopened and the tone bounced through each track with
+-- its processing: every render must hold sound and only finite samples, and each track's renders with the
+-- plug-in active and bypassed must differ. scripts/test-ardour runs it as
 --   ardour7-lua tests/ardour/session.lua PROJECT_FOLDER SESSION_FOLDER SNAPSHOT BYPASSED_SNAPSHOT
 -- Each step is announced on a flushed line "STEP name" first, so that a step that never returns can be
 -- named. A failure prints "FAIL: why"; a run that went through every step prints "ALL PASSED" last.
@@ -17,6 +20,8 @@ local tone_samples = 96000       -- two seconds at the session's 48 kHz
 local settle_cycles = 8          -- engine cycles that carry values between Ardour and the plug-in
 local engine_bound_ms = 120000   -- only against a stopped engine
 local tolerance = 1e-4           -- on 0..1 values; the programs' values lie much further apart
+local silence = 1e-3             -- RMS, about -60 dBFS: every render of the tone lies above -40 dBFS
+local read_chunk = 8192          -- samples read from a render at a time
 
 local function say (line)
 	io.stdout:write (line, "\n")
@@ -36,6 +41,22 @@ end
 
 local function run_engine ()
 	check (ARDOUR.LuaAPI.wait_for_process_callback (settle_cycles, engine_bound_ms), "the engine stopped running")
+end
+
+-- Tracks are looked up by name each time: the list new_audio_track returns hands out references into itself,
+-- which are gone once Lua has collected the list.
+local function session_track (name, where)
+	local route = Session:route_by_name (name)
+	check (not route:isnil (), "no track " .. name .. " in " .. where)
+	return route:to_track ()
+end
+
+-- A track switched off runs none of its plug-ins: Ardour's route then only evaluates their automation. The
+-- engine cycles that follow let a block already under way when it went off come to its end.
+local function switch_off (route)
+	route:set_active (false, nil)
+	check (not route:active (), "Ardour does not switch the " .. route:name () .. " track off")
+	run_engine ()
 end
 
 local function read_values (insert)
@@ -99,15 +120,22 @@ local function program_uri (uid, k)
 	return string.format ("VST3-P:%s:%04d", uid, k - 1)
 end
 
--- Loads a preset from Ardour's list and checks every control after the next blocks. With `at_once`, Ardour
--- must show the values already when the load returns: a preset saved in Ardour is the plug-in's state, which
--- the controller takes as it is handed over, before the changes still queued for the next block.
-local function load_preset (insert, record, want, what, at_once)
+-- Loads a preset from Ardour's list and checks every control as the load returns and after the next blocks.
+-- A preset saved in Ardour is the plug-in's state, which the controller takes as it is handed over, before the
+-- changes still queued for the next block. A program's values the plug-in reports to Ardour while Ardour selects
+-- it: with `route`, the plug-in's track, the load is made with the track switched off, so that no block can
+-- have brought them over by the time they are read.
+local function load_preset (insert, record, want, what, route)
 	local before = read_values (insert)
 	check (#differences (before, want) > 0, what .. ": the plug-in holds those values already, so loading proves nothing")
+	if route then
+		switch_off (route)
+	end
 	check (insert:plugin (0):load_preset (record), what .. ": Ardour refused to load it")
-	if at_once then
-		check_values (what .. ", as the load returns", read_values (insert), want)
+	check_values (what .. ", as the load returns", read_values (insert), want)
+	if route then
+		route:set_active (true, nil)
+		check (route:active (), "Ardour does not switch the " .. route:name () .. " track on again")
 	end
 	run_engine ()
 	local after = read_values (insert)
@@ -124,15 +152,16 @@ local function program_number (name)
 	check (false, "no factory program \"" .. name .. "\"")
 end
 
-local function load_program (insert, uid, k, where)
-	local program = programs[k]
+local function load_program (track, uid, k)
+	local program, insert = programs[k], track.insert
 	local record = insert:plugin (0):preset_by_uri (program_uri (uid, k))
 	check (record ~= nil and record.label == program.name,
-		string.format ("Ardour's preset %d on the %s track is not the program \"%s\"", k - 1, where, program.name))
+		string.format ("Ardour's preset %d on the %s track is not the program \"%s\"", k - 1, track.name, program.name))
 	local want = program_values (program, read_values (insert))
-	local changed = load_preset (insert, record, want, string.format ("program \"%s\" on the %s track", program.name, where))
-	say (string.format ("ok: %s track, program \"%s\": %d controls changed, all %d as the program sets them",
-		where, program.name, changed, n_controls))
+	local what = string.format ("program \"%s\" on the %s track", program.name, track.name)
+	local changed = load_preset (insert, record, want, what, session_track (track.name, "the new session"))
+	say (string.format ("ok: %s track, program \"%s\": %d controls changed, all %d as the program sets them, %s",
+		track.name, program.name, changed, n_controls, "as the load returns and after the next blocks"))
 end
 
 -- Sets controls in the table's units ({ id, value } each, every one away from its value now), as a user does
@@ -208,11 +237,89 @@ local function insert_plugin (track, info)
 end
 
 local function route_insert (name)
-	local route = Session:route_by_name (name)
-	check (not route:isnil (), "no track " .. name .. " in the reopened session")
-	local insert = route:nth_plugin (0):to_insert ()
+	local insert = session_track (name, "the reopened session"):nth_plugin (0):to_insert ()
 	check (not insert:isnil (), "no plug-in on " .. name .. " in the reopened session")
 	return insert
+end
+
+-- The samples of a bounced region, { channel = { samples } }.
+local function read_region (region, what)
+	local readable = region:to_audioregion ():to_readable ()
+	local length = readable:readable_length ()
+	check (length == tone_samples, string.format ("%s: %d samples, %d expected", what, length, tone_samples))
+	local buffer = ARDOUR.DSP.DspShm (read_chunk)
+	local channels = {}
+	for c = 0, readable:n_channels () - 1 do
+		local samples = {}
+		while #samples < length do
+			local n = readable:read (buffer:to_float (0), #samples, math.min (read_chunk, length - #samples), c)
+			check (n > 0, what .. ": channel " .. c + 1 .. " ends early")
+			local data = buffer:to_float (0):array ()
+			for i = 1, n do
+				samples[#samples + 1] = data[i]
+			end
+		end
+		channels[c + 1] = samples
+	end
+	return channels
+end
+
+-- Reopens a snapshot and bounces the tone through each track with its processing, up to the track's outputs;
+-- gives { track name = the render's channels }.
+local function render_snapshot (name, tracks)
+	check (load_session (session_dir, name), "Ardour did not open the snapshot " .. name)
+	run_engine ()
+	local renders = {}
+	for _, track in ipairs (tracks) do
+		local route = session_track (track.name, "the snapshot " .. name)
+		local region = route:bounce_range (0, tone_samples, ARDOUR.InterThreadInfo (), route:main_outs (), false, "render",
+			false)
+		check (not region:isnil (), "no render of the " .. track.name .. " track in the snapshot " .. name)
+		renders[track.name] = read_region (region, "the render of the " .. track.name .. " track in the snapshot " .. name)
+	end
+	close_session ()
+	return renders
+end
+
+-- The RMS of all channels of a render, or of its difference from another one.
+local function rms (channels, other)
+	local sum, n = 0, 0
+	for c, samples in ipairs (channels) do
+		for i, x in ipairs (samples) do
+			local v = other and x - other[c][i] or x
+			sum, n = sum + v * v, n + 1
+		end
+	end
+	return math.sqrt (sum / n)
+end
+
+local function all_finite (channels)
+	for _, samples in ipairs (channels) do
+		for _, x in ipairs (samples) do
+			if x ~= x or math.abs (x) == math.huge then
+				return false
+			end
+		end
+	end
+	return true
+end
+
+-- A track's renders with the plug-in active and bypassed: both hold sound and only finite samples, and differ.
+local function compare_renders (where, active, bypassed)
+	check (#active > 0 and #active == #bypassed, "the " .. where .. " track's renders differ in channels")
+	for _, render in ipairs ({ active, bypassed }) do
+		check (all_finite (render), "a render of the " .. where .. " track holds a sample that is not a finite number")
+	end
+	local levels = { active = rms (active), bypassed = rms (bypassed), difference = rms (active, bypassed) }
+	say (string.format ("ok: %s track: %d frames of %d channels; RMS active %.4f, bypassed %.4f, difference %.4f", where,
+		#active[1], #active, levels.active, levels.bypassed, levels.difference))
+	for _, state in ipairs ({ "active", "bypassed" }) do
+		check (levels[state] >= silence, string.format ("the %s track's render with the plug-in %s is silent (RMS %.6f)",
+			where, state, levels[state]))
+	end
+	check (levels.difference >= silence, string.format (
+		"the %s track's renders with the plug-in active and bypassed are the same (RMS of the difference %.6f)", where,
+		levels.difference))
 end
 
 step ("create the session")
@@ -224,9 +331,9 @@ local uid = info.unique_id
 local tracks = { { name = "Stereo", channels = 2 }, { name = "Mono", channels = 1 } }
 step ("make a stereo and a mono track with a tone")
 for _, track in ipairs (tracks) do
-	track.route = Session:new_audio_track (track.channels, track.channels, nil, 1, track.name,
-		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-	add_tone (track.route)
+	Session:new_audio_track (track.channels, track.channels, nil, 1, track.name, ARDOUR.PresentationInfo.max_order,
+		ARDOUR.TrackMode.Normal, true)
+	add_tone (session_track (track.name, "the new session"))
 end
 local range = Session:locations ():session_range_location ()
 check (range ~= nil and range:length ():samples () >= tone_samples, "the session range does not take in the tone")
@@ -234,7 +341,7 @@ check (range ~= nil and range:length ():samples () >= tone_samples, "the session
 for _, track in ipairs (tracks) do
 	step ("insert the plug-in on the " .. track.name .. " track")
 	local names
-	track.insert, names = insert_plugin (track.route, info)
+	track.insert, names = insert_plugin (session_track (track.name, "the new session"), info)
 	if track == tracks[1] then
 		say (string.format ("ok: Ardour lists %d controls: %s", #names, table.concat (names, ", ")))
 	end
@@ -254,7 +361,7 @@ local fresh_record = save_user_preset (mono, "fresh")
 
 step ("load the preset of the new plug-in back over other values")
 set_by_hand (mono, { { "m_vol", -12 }, { "sat_drive", 0.9 }, { "dly_note", 3 } }, "the controls set over the preset")
-local changed_back = load_preset (mono, fresh_record, fresh_values, "the preset of the new plug-in", true)
+local changed_back = load_preset (mono, fresh_record, fresh_values, "the preset of the new plug-in")
 say (string.format ("ok: preset \"fresh\": %d controls changed back, all %d as saved", changed_back, n_controls))
 
 step ("Ardour's preset list")
@@ -272,7 +379,7 @@ end
 for _, track in ipairs (tracks) do
 	for _, k in ipairs (order) do
 		step (string.format ("load program \"%s\" on the %s track", programs[k].name, track.name))
-		load_program (track.insert, uid, k, track.name)
+		load_program (track, uid, k)
 	end
 end
 
@@ -285,10 +392,10 @@ step ("save a preset in Ardour")
 local record = save_user_preset (stereo, "mine")
 
 step ("load program \"Radio Vieja\" over it")
-load_program (stereo, uid, program_number ("Radio Vieja"), tracks[1].name)
+load_program (tracks[1], uid, program_number ("Radio Vieja"))
 
 step ("load the saved preset")
-local changed = load_preset (stereo, record, mine, "the preset saved in Ardour", true)
+local changed = load_preset (stereo, record, mine, "the preset saved in Ardour")
 say (string.format ("ok: preset \"mine\": %d controls changed back, all %d as saved", changed, n_controls))
 
 step ("save the session")
@@ -324,4 +431,15 @@ check (Session:save_state (bypassed_snapshot, false, false, false, false, false)
 
 step ("close the session")
 close_session ()
+
+local renders = {}
+for _, name in ipairs ({ snapshot, bypassed_snapshot }) do
+	step ("render the snapshot " .. name)
+	renders[name] = render_snapshot (name, tracks)
+end
+
+step ("compare the renders")
+for _, track in ipairs (tracks) do
+	compare_renders (track.name, renders[snapshot][track.name], renders[bypassed_snapshot][track.name])
+end
 say ("ALL PASSED")
