@@ -230,11 +230,7 @@ struct OpenEditor
 void idleFor (Instance& instance, std::chrono::milliseconds time)
 {
     const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        instance.idle();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
+    instance.idleUntil ([end] { return std::chrono::steady_clock::now() >= end; });
 }
 
 // The host hands a saved state to the component, then to the controller, as it loads a preset or a session.
