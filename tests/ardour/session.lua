@@ -2,7 +2,9 @@
 -- the plug-in on both, a preset saved by Ardour from the new plug-in on the mono track (no program chosen yet)
 -- and loaded back over other values, every factory program loaded from Ardour's preset list and its values read
 -- back as the load returns (its track switched off, so that no block has run) and after the next blocks, five
--- controls set by hand and kept in a preset saved by Ardour, the session saved and reopened, and a snapshot
+-- controls set by hand and kept in a preset saved by Ardour, the session saved and reopened; then a program on
+-- each track with five controls turned after it, the session saved, reopened and played, saved and reopened
+-- again (every control as saved, in Ardour and in the plug-in's state in the session file); and a snapshot
 -- saved with the plug-ins bypassed. Both snapshots are then reopened and the tone bounced through each track with
 -- its processing: every render must hold sound and only finite samples, and each track's renders with the
 -- plug-in active and bypassed must differ. scripts/test-ardour runs it as
@@ -322,6 +324,75 @@ local function compare_renders (where, active, bypassed)
 		levels.difference))
 end
 
+local base64_digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+
+local function base64_decode (text)
+	local digit = {}
+	for i = 1, #base64_digits do
+		digit[base64_digits:byte (i)] = i - 1
+	end
+	local bytes, bits, held = {}, 0, 0
+	for i = 1, #text do
+		local v = digit[text:byte (i)]
+		if v then
+			bits, held = ((bits << 6) | v) & 0xFFFF, held + 6
+			if held >= 8 then
+				held = held - 8
+				bytes[#bytes + 1] = string.char ((bits >> held) & 0xFF)
+			end
+		end
+	end
+	return table.concat (bytes)
+end
+
+-- The plug-in's own values as a session file keeps them, { track name = { control = 0..1 value } }: the plug-in's
+-- state (the "chunk" of each track's plug-in, in base64) holds its XML, one element per parameter in real units.
+local function plugin_states (file_name)
+	local file = io.open (file_name, "rb")
+	check (file ~= nil, "no session file " .. file_name)
+	local text = file:read ("a")
+	file:close ()
+	local states = {}
+	for route in text:gmatch ("<Route .-</Route>") do
+		local name = route:match ('^<Route [^>]-name="([^"]*)"')
+		local chunk = route:match ("<chunk>(.-)</chunk>")
+		if name and chunk then
+			local state = base64_decode (chunk)
+			local values = {}
+			for id, value in state:gmatch ('<PARAM id="([%w_]+)" value="([^"]*)"/>') do
+				local i = tables.index[id]
+				check (i ~= nil and tonumber (value) ~= nil, "the plug-in's state on " .. name .. " holds " .. id .. "=" .. value)
+				values[i] = tables.normalise (params[i], tonumber (value))
+			end
+			states[name] = values
+		end
+	end
+	return states
+end
+
+-- Every table parameter of the plug-in's own state against the controls it should hold.
+local function check_plugin_state (what, state, want)
+	check (state ~= nil, what .. ": no plug-in state in the session file")
+	local diffs = {}
+	for i = 1, n_table do
+		if state[i] == nil or math.abs (state[i] - want[i]) > tolerance then
+			diffs[#diffs + 1] = string.format ("%s %s (expected %.5f)", params[i].name,
+				state[i] and string.format ("%.5f", state[i]) or "missing", want[i])
+		end
+	end
+	check (#diffs == 0, string.format ("%s: %d of %d parameters differ: %s", what, #diffs, n_table,
+		table.concat (diffs, ", ")))
+end
+
+-- The transport rolling for a second of the engine's time, then stopped.
+local function play_a_second ()
+	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+	check (ARDOUR.LuaAPI.wait_for_process_callback (math.ceil (48000 / Session:get_block_size ()), engine_bound_ms),
+		"the engine stopped running")
+	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	run_engine ()
+end
+
 step ("create the session")
 check (create_session (session_dir, snapshot, 48000), "no session made in " .. session_dir)
 local info = find_plugin ()
@@ -416,6 +487,50 @@ run_engine ()
 for _, track in ipairs (tracks) do
 	check_values ("the reopened " .. track.name .. " track", read_values (track.insert), track.saved)
 	say (string.format ("ok: reopened %s track: %d of %d controls as saved", track.name, n_controls, n_controls))
+end
+
+-- As a user works: a factory program picked in Ardour on each track, then controls turned by hand, some that the
+-- program set and some that it left; the session saved, closed and reopened; played, saved again, reopened.
+-- Reopening, Ardour selects the session's last program first, then sets the saved values and hands over the
+-- plug-in's state: the values turned after the program must come back, in Ardour and in the plug-in's state.
+local after_program = {
+	Stereo = { program = "Radio Vieja",
+		controls = { { "m_vol", -6 }, { "dly_mix", 0.77 }, { "rev_size", 0.123 }, { "foc_on", 1 }, { "sat_drive", 0.9 } } },
+	Mono = { program = "Golpe Seco",
+		controls = { { "m_vol", -9 }, { "dly_mix", 0.66 }, { "foc_att", 0.2 }, { "rev_size", 0.234 }, { "sat_drive", 0.8 } } },
+}
+for _, track in ipairs (tracks) do
+	local plan = after_program[track.name]
+	step (string.format ("load program \"%s\" on the %s track and turn five controls", plan.program, track.name))
+	load_program (track, uid, program_number (plan.program))
+	track.saved = set_by_hand (track.insert, plan.controls,
+		string.format ("the controls turned after program \"%s\" on the %s track", plan.program, track.name))
+end
+check (Session:save_state ("", false, false, false, false, false) == 0, "Ardour did not save the session")
+
+for round = 1, 2 do
+	step ("close and reopen the session saved after the programs, time " .. round)
+	close_session ()
+	check (load_session (session_dir, snapshot), "Ardour did not reopen the session")
+	for _, track in ipairs (tracks) do
+		track.insert = route_insert (track.name)
+	end
+	run_engine ()
+	play_a_second ()
+	for _, track in ipairs (tracks) do
+		check_values (string.format ("the reopened %s track (time %d)", track.name, round), read_values (track.insert),
+			track.saved)
+	end
+	step ("save the reopened session, time " .. round)
+	check (Session:save_state ("", false, false, false, false, false) == 0, "Ardour did not save the session")
+	local states = plugin_states (session_dir .. "/" .. snapshot .. ".ardour")
+	for _, track in ipairs (tracks) do
+		check_plugin_state (string.format ("the plug-in's state on the reopened %s track (time %d)", track.name, round),
+			states[track.name], track.saved)
+		say (string.format ("ok: %s track reopened after program \"%s\" and five controls, time %d: all %d controls "
+			.. "as saved, in Ardour and in the plug-in's state", track.name, after_program[track.name].program, round,
+			n_controls))
+	end
 end
 
 step ("save a snapshot with the plug-ins bypassed")

@@ -72,11 +72,7 @@ int rootAttributeCount (const Bytes& state)
 // A project's state restored as a host does it: the bytes to the component, then to the controller.
 void restore (Instance& instance, const Bytes& state)
 {
-    veltra::hostseq::MemoryStream stream;
-    stream.bytes.assign (state.begin(), state.end());
-    instance.component->setState (&stream);
-    stream.seek (0, Steinberg::IBStream::kIBSeekSet, nullptr);
-    instance.controller->setComponentState (&stream);
+    instance.restoreState (state);
     // What the handler records is not looked at; it must not grow over a long run.
     instance.handler.clear();
 }

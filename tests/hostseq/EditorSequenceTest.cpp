@@ -233,16 +233,6 @@ void idleFor (Instance& instance, std::chrono::milliseconds time)
     instance.idleUntil ([end] { return std::chrono::steady_clock::now() >= end; });
 }
 
-// The host hands a saved state to the component, then to the controller, as it loads a preset or a session.
-void restoreState (Instance& instance, const std::vector<char>& saved)
-{
-    MemoryStream state;
-    state.bytes = saved;
-    instance.component->setState (&state);
-    state.seek (0, IBStream::kIBSeekSet, nullptr);
-    instance.controller->setComponentState (&state);
-}
-
 // The parameters of `expected` whose value in `actual` is missing or another.
 std::vector<Vst::ParamID> differing (const std::map<Vst::ParamID, double>& expected,
                                      const std::map<Vst::ParamID, double>& actual)
@@ -325,7 +315,7 @@ TEST (HostEditorSequence, ProgramsAndAStateWithTheEditorOpenCallTheHostOnlyFromI
         {
             SCOPED_TRACE ("restored state");
             instance.handler.clear();
-            restoreState (instance, saved);
+            instance.restoreState (saved);
             EXPECT_EQ (differing (savedValues, instance.pluginValues()), std::vector<Vst::ParamID> {});
             expectValuesRestart (instance);
         }
@@ -384,7 +374,7 @@ TEST (HostEditorSequence, NoRestartReachesTheHostOnceTheEditorHasLeftItsWindow)
         expectPainted (instance, editor);
         instance.handler.clear();
         if (restoreAState)
-            restoreState (instance, saved);
+            instance.restoreState (saved);
         else
             instance.selectProgram (instance.programValue (5));
         EXPECT_EQ (staleControllerValues (instance), std::vector<Vst::ParamID> {});

@@ -355,6 +355,21 @@ struct Instance
         return controller->setParamNormalized (programId, value);
     }
 
+    // A saved state restored as a host loads a preset or a session: the bytes to the component, then to the
+    // controller. Handing them to the controller is the other call during which the plug-in may tell the host
+    // values through performEdit (a restored state's, which must come after a program's edits the host still
+    // has queued). Gives the controller's answer.
+    template <typename Byte>
+    tresult restoreState (const std::vector<Byte>& saved)
+    {
+        MemoryStream state;
+        state.bytes.assign (saved.begin(), saved.end());
+        component->setState (&state);
+        state.seek (0, IBStream::kIBSeekSet, nullptr);
+        const LockHoldingHandler::StateRestore restoring { handler };
+        return controller->setComponentState (&state);
+    }
+
     // A change the host makes itself: on the controller at once, and to the processor with the next block.
     void hostSets (Vst::ParamID id, double value)
     {

@@ -184,10 +184,11 @@ struct ParameterChanges : HostObject<ParameterChanges, Vst::IParameterChanges>
 // The host's component handler, as a host that holds a lock of its own across each of its calls into the
 // plug-in and takes it again in every handler method: instead of waiting on itself, it records a fault when a
 // method is called while one of the host's calls into the controller, the component or the view is under way
-// (`enterCall`, `leaveCall`), or from a thread other than the host's UI thread. The one exception is the
-// host's call that selects a program (`ProgramSelection`): hosts take the program's values as edits during it,
-// without their lock, so performEdit is allowed then. It records the edits and restarts it is sent, and on
-// Linux it can offer its run loop, whose file descriptors and timers the host serves when it is idle.
+// (`enterCall`, `leaveCall`), or from a thread other than the host's UI thread. The exceptions are the host's
+// call that selects a program (`ProgramSelection`) and the one that hands the controller a restored component
+// state (`StateRestore`): hosts take the values as edits during them, without their lock, so performEdit is
+// allowed then. It records the edits and restarts it is sent, and on Linux it can offer its run loop, whose
+// file descriptors and timers the host serves when it is idle.
 struct LockHoldingHandler : HostObject<LockHoldingHandler, Vst::IComponentHandler, Vst::IComponentHandler2
                                       #if SMTG_OS_LINUX
                                        , Linux::IRunLoop
@@ -207,18 +208,20 @@ struct LockHoldingHandler : HostObject<LockHoldingHandler, Vst::IComponentHandle
     void enterCall() { ++callsUnderWay; }
     void leaveCall() { --callsUnderWay; }
 
-    // Marks the host's call that selects a program, for as long as it lives.
-    class ProgramSelection
+    // Marks one of the host's calls during which it takes edits, for as long as it lives.
+    class EditsTaken
     {
     public:
-        explicit ProgramSelection (LockHoldingHandler& h) : handler (h) { ++handler.programSelectionsUnderWay; }
-        ~ProgramSelection() { --handler.programSelectionsUnderWay; }
-        ProgramSelection (const ProgramSelection&) = delete;
-        ProgramSelection& operator= (const ProgramSelection&) = delete;
+        explicit EditsTaken (LockHoldingHandler& h) : handler (h) { ++handler.callsTakingEdits; }
+        ~EditsTaken() { --handler.callsTakingEdits; }
+        EditsTaken (const EditsTaken&) = delete;
+        EditsTaken& operator= (const EditsTaken&) = delete;
 
     private:
         LockHoldingHandler& handler;
     };
+    using ProgramSelection = EditsTaken;
+    using StateRestore = EditsTaken;
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
     {
@@ -239,7 +242,7 @@ struct LockHoldingHandler : HostObject<LockHoldingHandler, Vst::IComponentHandle
     {
         const std::lock_guard<std::mutex> guard (lock);
         edits.push_back ({ id, value });
-        return calledLocked ("performEdit", programSelectionsUnderWay > 0);
+        return calledLocked ("performEdit", callsTakingEdits > 0);
     }
 
     tresult PLUGIN_API restartComponent (int32 flags) override
@@ -391,7 +394,7 @@ private:
     }
 
     const std::thread::id uiThread;
-    std::atomic<int> callsUnderWay { 0 }, programSelectionsUnderWay { 0 };
+    std::atomic<int> callsUnderWay { 0 }, callsTakingEdits { 0 };
     std::mutex lock;
     std::vector<Edit> edits;
     std::vector<int32> restarts;

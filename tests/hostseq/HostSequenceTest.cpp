@@ -104,12 +104,9 @@ TEST (HostSequence, SessionReloadKeepsTheSavedValues)
             for (const auto& [id, value] : saved.hostValues)
                 instance.queueInput (id, value);
 
-            MemoryStream component, controller;
-            component.bytes = saved.component;
+            MemoryStream controller;
             controller.bytes = saved.controller;
-            instance.component->setState (&component);
-            component.seek (0, IBStream::kIBSeekSet, nullptr);
-            instance.controller->setComponentState (&component);
+            instance.restoreState (saved.component);
             instance.controller->setState (&controller);
             if (programAfterStates)
                 instance.selectProgram (instance.programValue (program));
