@@ -469,6 +469,26 @@ step ("load the saved preset")
 local changed = load_preset (stereo, record, mine, "the preset saved in Ardour")
 say (string.format ("ok: preset \"mine\": %d controls changed back, all %d as saved", changed, n_controls))
 
+-- The preset right after a program, with no block between (the track off): Ardour holds its lock across the
+-- preset's load, and the program's values it still has queued for the next block must not undo the preset.
+-- Another program than the one the track last had: the plug-in takes the program it holds as no change.
+step ("load program \"Golpe Seco\", then at once the saved preset")
+do
+	local route = session_track ("Stereo", "the new session")
+	local program = stereo:plugin (0):preset_by_uri (program_uri (uid, program_number ("Golpe Seco")))
+	check (program ~= nil, "Ardour's list has no program \"Golpe Seco\"")
+	switch_off (route)
+	check (stereo:plugin (0):load_preset (program), "Ardour refused to load program \"Golpe Seco\"")
+	check (#differences (read_values (stereo), mine) > 0, "program \"Golpe Seco\" leaves the preset's values")
+	check (stereo:plugin (0):load_preset (record), "Ardour refused to load the preset saved in Ardour")
+	check_values ("the preset right after a program, as the load returns", read_values (stereo), mine)
+	route:set_active (true, nil)
+	check (route:active (), "Ardour does not switch the Stereo track on again")
+	run_engine ()
+	check_values ("the preset right after a program", read_values (stereo), mine)
+	say (string.format ("ok: preset \"mine\" right after a program: all %d as saved", n_controls))
+end
+
 step ("save the session")
 for _, track in ipairs (tracks) do
 	track.saved = read_values (track.insert)
