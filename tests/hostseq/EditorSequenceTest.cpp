@@ -290,9 +290,7 @@ TEST (HostEditorSequence, ProgramsAndAStateWithTheEditorOpenCallTheHostOnlyFromI
         // The state restored later: a program and a knob away from it.
         instance.hostSets (instance.programId, instance.programValue (2));
         instance.process();
-        const auto& specs = veltra::getParamSpecs();
-        const auto drive = (size_t) (&specOf ("sat_drive") - specs.data());
-        instance.hostSets (instance.ids[drive], toNormalised (specOf ("sat_drive"), 0.9f));
+        instance.hostSetsReal ({ "sat_drive", 0.9f });
         instance.process();
         instance.idle();
         const auto saved = instance.componentState();

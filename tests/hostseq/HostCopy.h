@@ -42,8 +42,7 @@ struct HostCopy
 
     void setReal (const char* id, float value)
     {
-        const auto& specs = veltra::getParamSpecs();
-        set (instance.ids[(size_t) (&specOf (id) - specs.data())], toNormalised (specOf (id), value));
+        set (instance.idOf (id), toNormalised (specOf (id), value));
     }
 
     // A factory program picked in the host: on the controller's program parameter, and in the next block.

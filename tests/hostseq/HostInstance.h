@@ -143,6 +143,13 @@ inline const veltra::ParamSpec& specOf (const char* id)
     throw std::runtime_error (std::string ("no parameter ") + id);
 }
 
+// A parameter's value in the table's real units, as a user sets it.
+struct RealValue
+{
+    const char* id;
+    float value;
+};
+
 // The "id"/"value" pairs of the plug-in's state inside a component state.
 inline std::map<std::string, std::string> stateValues (const std::vector<char>& bytes)
 {
@@ -346,6 +353,18 @@ struct Instance
     }
 
     double programValue (int program) const { return program / (double) (numPrograms - 1); }
+
+    // The host's ID of a table parameter (the controller lists them in table order).
+    Vst::ParamID idOf (const char* id) const
+    {
+        return ids[(size_t) (&specOf (id) - veltra::getParamSpecs().data())];
+    }
+
+    // A change the host makes itself (below), in the table's real units.
+    void hostSetsReal (const RealValue& change)
+    {
+        hostSets (idOf (change.id), toNormalised (specOf (change.id), change.value));
+    }
 
     // The host selects a program on the controller's program parameter: the one call of the host's during
     // which the plug-in may tell it the program's values through performEdit.

@@ -8,14 +8,8 @@ using namespace veltra::hostseq;
 
 namespace
 {
-struct Edit
-{
-    const char* id;
-    float value;
-};
-
 // Knobs turned after the program was picked: each away from its value in every program used below.
-const Edit sessionEdits[] = {
+const RealValue sessionEdits[] = {
     { "sat_drive", 0.9f }, { "m_vol", -6.0f }, { "rev_mix", 0.61f }, { "dly_on", 1.0f }, { "flt_type", 1.0f },
 };
 
@@ -41,12 +35,8 @@ SavedSession saveSession (int program, bool hostBypass)
     {
         instance.hostSets (instance.programId, instance.programValue (program));
         instance.process();
-        const auto& specs = veltra::getParamSpecs();
         for (const auto& e : sessionEdits)
-        {
-            const auto index = (size_t) (&specOf (e.id) - specs.data());
-            instance.hostSets (instance.ids[index], toNormalised (specOf (e.id), e.value));
-        }
+            instance.hostSetsReal (e);
         if (hostBypass)
             instance.hostSets (instance.bypassId, 1.0);
         instance.process();
